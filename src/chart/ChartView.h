@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace glucolamp {
+
+class Canvas;
+class Calendar;
+
+// One measurement of the history.
+struct HistoryPoint {
+    Time time = 0;
+    double value = 0;
+    bool operator==(const HistoryPoint&) const = default;
+};
+
+// The history chart shown in the status menu: the curve of the last `hours` hours over the
+// target-range bands, with its range buttons. It holds its state and draws through a canvas;
+// the front end hosts it and redraws it when onNeedsDisplay is called.
+class ChartView {
+public:
+    explicit ChartView(Rect frame = Rect{0, 0, 380, 190});
+
+    Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
+
+    std::int64_t hours() const { return hours_; }
+    void setHours(std::int64_t hours);
+    const std::optional<std::vector<HistoryPoint>>& points() const { return points_; }
+    void setPoints(std::optional<std::vector<HistoryPoint>> points);
+    double low() const { return low_; }
+    void setLow(double v) { low_ = v; }
+    double high() const { return high_; }
+    void setHigh(double v) { high_ = v; }
+    double dayMax() const { return dayMax_; }
+    void setDayMax(double v) { dayMax_ = v; }
+    const std::string& message() const { return message_; }
+    void setMessage(std::string m) { message_ = std::move(m); }
+
+    // Called with the newly chosen range when the user picks another one.
+    std::function<void(std::int64_t)> onRange;
+    // Called whenever the chart must be drawn again.
+    std::function<void()> onNeedsDisplay;
+    void setNeedsDisplay();
+
+    // Draws the whole chart; now is read once per draw.
+    void draw(Canvas& canvas, Time now, const Calendar& calendar);
+    // A mouse release at a point in view coordinates: the range buttons' hit test.
+    void mouseUp(Point inView);
+
+private:
+    Rect frame_;
+    std::int64_t hours_ = 6;
+    std::optional<std::vector<HistoryPoint>> points_;
+    double low_ = 3.9;
+    double high_ = 10.0;
+    double dayMax_ = 12.0;
+    std::string message_ = "Загружаю…";
+    std::vector<std::pair<Rect, std::int64_t>> buttons_;
+};
+
+}  // namespace glucolamp

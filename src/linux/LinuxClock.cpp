@@ -1,0 +1,2 @@
+// Placeholder; the real content lands with its feature.
+namespace glucolamp {}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/InterfaceList.h"
+
+namespace glucolamp {
+class ChildProcess;
+class InterfaceList;
+}  // namespace glucolamp
+
+// Every exchange with the service. A request tries its routes in turn (the remembered one,
+// the system's default route, each physical interface) until one gets an HTTP answer, and
+// remembers that route for the rest of the run.
+namespace glucolamp::Net {
+
+struct Response {
+    std::int64_t status = 0;
+    std::string body;
+    bool operator==(const Response&) const = default;
+};
+
+// Absent: no route got an HTTP answer.
+using Result = std::optional<Response>;
+
+// A route: the system's default (no interface) or one interface by name.
+struct Route {
+    std::optional<std::string> interfaceName;
+    bool operator==(const Route&) const = default;
+};
+
+inline constexpr const char* kCurl = "/usr/bin/curl";
+
+// Installed once at start-up (and by each test); the backends must outlive every caller.
+void install(ChildProcess* processes, InterfaceList* interfaces);
+
+// Blocks until a route has answered or all have failed. A body makes the request a POST.
+// Safe to call from several threads at once.
+Result request(const std::string& path, const std::optional<std::string>& body = std::nullopt);
+
+// One run of curl over one route.
+Result curl(const std::string& path, const std::optional<std::string>& body,
+            const std::optional<std::string>& interfaceName);
+
+// The names of the wired interfaces that are up, running and have an IPv4 address.
+std::vector<std::string> physicalInterfaces();
+std::vector<std::string> physicalInterfaces(const std::vector<InterfaceAddress>& addresses);
+
+// The route that last answered; nothing before the first answer of the run.
+std::optional<Route> working();
+void forgetWorking();  // for tests: back to "not yet known"
+
+// The limit of one transfer in seconds (15); tests shorten it.
+void setTransferLimit(int seconds);
+
+}  // namespace glucolamp::Net

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace glucolamp {
+
+// The main thread's event loop: tasks posted from any thread run there, in order; repeating
+// timers fire there, also while a menu is open. Timers live as long as the loop.
+class MainQueue {
+public:
+    virtual ~MainQueue() = default;
+    virtual void post(std::function<void()> task) = 0;
+    virtual void addRepeatingTimer(double intervalSeconds, std::function<void()> fire) = 0;
+};
+
+}  // namespace glucolamp

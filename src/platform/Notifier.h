@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace glucolamp {
+
+// The desktop's notifications. Title and body are plain text and are shown literally; each
+// post is a new notification with the default sound. Never blocks for long.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    virtual void requestPermission() = 0;
+    virtual void post(const std::string& title, const std::string& body) = 0;
+};
+
+}  // namespace glucolamp

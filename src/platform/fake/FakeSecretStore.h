@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/SecretStore.h"
+
+namespace glucolamp::fake {
+
+// Secrets in memory; `refusing` behaves as a locked keyring (reads find nothing, writes fail).
+class FakeSecretStore : public SecretStore {
+public:
+    std::optional<std::string> read(const std::string& service, const std::string& account) override {
+        std::lock_guard lock(mutex_);
+        auto it = items_.find({service, account});
+        if (refusing || it == items_.end()) return std::nullopt;
+        return it->second;
+    }
+    bool remove(const std::string& service, const std::string& account) override {
+        std::lock_guard lock(mutex_);
+        if (refusing) return false;
+        items_.erase({service, account});
+        return true;
+    }
+    bool store(const std::string& service, const std::string& account, const std::string& secret) override {
+        std::lock_guard lock(mutex_);
+        if (refusing) return false;
+        items_[{service, account}] = secret;
+        return true;
+    }
+    std::size_t itemCount() const {
+        std::lock_guard lock(mutex_);
+        return items_.size();
+    }
+    bool refusing = false;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, std::string> items_;
+};
+
+}  // namespace glucolamp::fake

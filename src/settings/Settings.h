@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace glucolamp {
+class Defaults;
+class SecretStore;
+}  // namespace glucolamp
+
+// What the application remembers between runs. Nothing is cached: every read goes to the
+// store, so a value changed by one part (or from outside) is seen by every other at its next
+// read. Safe to call from any thread once the backends are installed.
+namespace glucolamp::Settings {
+
+// The application identifier: the keyring item's service, the autostart entry's name.
+inline constexpr const char* kService = "org.glucolamp.Glucolamp";
+// The service's web application, used when no "url" is stored.
+inline constexpr const char* kDefaultUrl = "https://cabinet.glucolamp.org";
+inline constexpr const char* kTokenAccount = "token";
+
+// Installed once at start-up (and by each test). The backends must outlive every caller.
+void install(Defaults* defaults, SecretStore* secrets);
+
+std::string service();
+
+std::string url();  // the default only when the key is absent
+void setUrl(const std::string& value);
+std::string email();  // empty when absent
+void setEmail(const std::string& value);
+bool notify();  // true when absent or not a boolean
+void setNotify(bool value);
+bool panel();  // true when absent or not a boolean
+void setPanel(bool value);
+bool panelLocked();  // false when absent or not a boolean
+void setPanelLocked(bool value);
+
+// The access token from the keyring; empty when there is none, it cannot be read or it is not
+// valid UTF-8. Setting the empty string removes it.
+std::string token();
+void setToken(const std::string& value);
+
+}  // namespace glucolamp::Settings

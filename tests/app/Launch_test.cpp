@@ -1,0 +1,113 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/App.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Launch : public ::testing::Test {
+protected:
+    // The launch's own calls, from the first step on (making the App already made the badge).
+    fake::Trace launchTrace(App& app) {
+        fake.trace.clear();
+        app.applicationDidFinishLaunching();
+        return fake.trace;
+    }
+    fake::FakePlatform fake;
+};
+
+TEST_F(Launch, InitialStateIsConnectingWithNothingHeld) {
+    auto app = App::create(fake.platform);
+    EXPECT_TRUE(app->data.empty());
+    EXPECT_EQ(app->lastError, "подключение…");
+    EXPECT_LT(app->lastOk, fake.clock.now() - 180);
+    EXPECT_FALSE(app->fetching);
+    EXPECT_FALSE(app->prevStatus);
+    EXPECT_FALSE(app->prevTrend);
+    EXPECT_TRUE(app->lastNotified.empty());
+    EXPECT_EQ(app->chart.hours(), 6);
+    EXPECT_EQ(fake.panelWindow.label, "…");
+    EXPECT_FALSE(fake.panelWindow.visible);
+}
+
+TEST_F(Launch, WithAStoredTokenNoDialogAndThePollStartsAtOnce) {
+    Settings::setToken("t0ken");
+    auto app = App::create(fake.platform);
+    const auto trace = launchTrace(*app);
+    const auto first = [&](const std::string& prefix) {
+        for (std::size_t i = 0; i < trace.size(); ++i)
+            if (trace[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_EQ(first("dialog."), -1);
+    EXPECT_EQ(trace[0], "item.autosave org.glucolamp.Glucolamp.item");
+    EXPECT_EQ(trace[1], "item.behavior 0");
+    EXPECT_EQ(trace[2], "menu.delegate");
+    EXPECT_EQ(trace[3], "item.attachMenu");
+    EXPECT_EQ(trace[4], "panel.orderFront");
+    EXPECT_EQ(trace[5], "notifier.requestPermission");
+    EXPECT_LT(first("notifier.requestPermission"), first("item.title"));
+    EXPECT_LT(first("item.title"), first("work.submit"));
+    EXPECT_LT(first("work.submit"), first("main.timer 30"));
+    EXPECT_LT(first("main.timer 30"), first("main.timer 15"));
+    EXPECT_EQ(trace.back(), "main.timer 15");
+    EXPECT_TRUE(app->chart.onRange);
+    EXPECT_TRUE(app->panel.onClick);
+}
+
+TEST_F(Launch, WithoutATokenTheDialogComesBeforeTheFirstTitle) {
+    auto app = App::create(fake.platform);
+    std::string titleWhileOpen = "unset";
+    fake.dialog.whileOpen = [&] { titleWhileOpen = fake.item.title; };
+    const auto trace = launchTrace(*app);
+    EXPECT_EQ(titleWhileOpen, "");  // the status item is still empty while the dialog is open
+    std::size_t dialog = 0, title = 0;
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i] == "dialog.run" && !dialog) dialog = i;
+        if (trace[i].rfind("item.title", 0) == 0 && !title) title = i;
+    }
+    ASSERT_GT(dialog, 0u);
+    EXPECT_LT(dialog, title);
+    EXPECT_EQ(trace[4], "panel.orderFront");  // the badge is on screen before the dialog
+    EXPECT_EQ(trace.back(), "main.timer 15");
+}
+
+TEST_F(Launch, WithThePanelSettingOffTheBadgeStaysHidden) {
+    Settings::setPanel(false);
+    Settings::setToken("t0ken");
+    auto app = App::create(fake.platform);
+    const auto trace = launchTrace(*app);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "panel.orderFront"), 0);
+    EXPECT_FALSE(fake.panelWindow.visible);
+    EXPECT_EQ(trace[4], "notifier.requestPermission");
+}
+
+TEST_F(Launch, TimersPollEveryThirtyAndRedrawEveryFifteenSeconds) {
+    Settings::setToken("t0ken");
+    auto app = App::create(fake.platform);
+    app->applicationDidFinishLaunching();
+    EXPECT_THAT(fake.main.timerIntervals(), ElementsAre(30, 15));
+}
+
+TEST_F(Launch, TimersAndCallbacksDoNothingOnceTheAppIsGone) {
+    auto app = App::create(fake.platform);
+    app->applicationDidFinishLaunching();
+    auto onRange = app->chart.onRange;
+    auto onClick = app->panel.onClick;
+    app.reset();
+    fake.trace.clear();
+    fake.advance(60);
+    onRange(3);
+    onClick();
+    EXPECT_TRUE(fake.trace.empty());
+}
+
+}  // namespace
+}  // namespace glucolamp
