@@ -76,12 +76,15 @@ int run() {
 
         g_main_loop_run(loop);
 
-        // A request under way finishes (its curl exits); its result, posted too late to be
-        // applied, is dropped with the App's last references before the platform parts go.
+        // From here a second Ctrl-C or SIGTERM ends the process at once: GLib puts the default
+        // actions back when the last source of a signal goes.
+        for (guint source : signalSources) g_source_remove(source);
+        // A request under way finishes (its curl exits, bounded by curl's own time limit); its
+        // result, posted too late to be applied, is dropped with the App's last references
+        // before the platform parts go.
         waitForWork(services.work);
         mainQueue.discardPending();
         app.reset();
-        for (guint source : signalSources) g_source_remove(source);
     }
     g_main_loop_unref(loop);
     return 0;
