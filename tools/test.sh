@@ -11,3 +11,5 @@ for preset in release debug; do
   cmake --build --preset "$preset"
   bash tools/session.sh ctest --preset "$preset"
 done
+echo "== fuzz (a short run of each target)"
+bash tools/fuzz.sh "${GLUCOLAMP_FUZZ_SECONDS:-45}"
