@@ -56,4 +56,7 @@ void forgetWorking();  // for tests: back to "not yet known"
 // The limit of one transfer in seconds (15); tests shorten it.
 void setTransferLimit(int seconds);
 
+// The curl program to run (kCurl); tests point it elsewhere.
+void setCurlExecutable(const std::string& path);
+
 }  // namespace glucolamp::Net
