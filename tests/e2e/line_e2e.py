@@ -179,6 +179,7 @@ class Line:
             self.process.send_signal(sig)
         code = self.process.wait(BOUND)
         self.reader.join(BOUND)
+        self.process.stdout.close()
         return code
 
     def children(self):
@@ -235,7 +236,7 @@ class LineCase(unittest.TestCase):
         self.line = None
 
     def tearDown(self):
-        if self.line is not None and self.line.process.poll() is None:
+        if self.line is not None:
             self.line.stop(signal.SIGKILL)
 
     def start(self, terminal=None):
