@@ -66,6 +66,16 @@ fi
 
 demo=$(mktemp -d /tmp/glucolamp-demo.XXXXXX)
 app="" helpers=()
+# Processes that still carry the demo's runtime folder in their environment: everything the demo
+# started and whatever those started in turn (a request's curl, when the application was killed
+# in the middle of one). This shell and its own subshells are not counted.
+strays() {
+  local pid
+  for pid in $(grep -lsz "^XDG_RUNTIME_DIR=$demo/run\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3); do
+    # The grep and the subshells of this very search are gone by now.
+    [[ "$pid" == "$$" || "$pid" == "$BASHPID" || ! -d /proc/$pid ]] || echo "$pid"
+  done
+}
 stop() {
   trap - INT TERM EXIT USR1
   # The application first, while the bus and the keyring it talks to are still there.
@@ -75,6 +85,14 @@ stop() {
   fi
   if ((${#helpers[@]})); then kill -TERM "${helpers[@]}" 2>/dev/null || true; fi
   wait 2>/dev/null || true
+  local left=""
+  for _ in $(seq 10); do
+    left=$(strays)
+    [[ -n "$left" ]] || break
+    kill -TERM $left 2>/dev/null || true
+    sleep 0.2
+  done
+  if [[ -n "$left" ]]; then kill -KILL $left 2>/dev/null || true; fi
   rm -rf "$demo"
 }
 trap stop EXIT

@@ -7,9 +7,14 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/glucolamp-demo-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Its own process group, so that "Ctrl-C" reaches the demo's whole group as a terminal's would.
+# Its own process group, so that "Ctrl-C" reaches the demo's whole group as a terminal's would,
+# and with SIGINT's default action: a job started from a script inherits SIGINT ignored, which a
+# shell can then not trap, while one started from a terminal does not.
 env -u DISPLAY -u WAYLAND_DISPLAY -u GLUCOLAMP_IN_SESSION -u DBUS_SESSION_BUS_ADDRESS -u SUDO_USER \
-  setsid bash "$root/tools/demo.sh" </dev/null >"$work/out" 2>"$work/err" &
+  /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execvp(sys.argv[1], sys.argv[1:])' bash "$root/tools/demo.sh" </dev/null >"$work/out" 2>"$work/err" &
 demo=$!
 
 fail() {
@@ -56,6 +61,7 @@ kill -0 "$demo" 2>/dev/null && fail "still running 30 s after Ctrl-C"
 wait "$demo" || true
 left=$(pgrep -g "$demo" || true)
 [[ -z "$left" ]] || fail "left running after Ctrl-C: $(ps -o pid,cmd -p "${left//$'\n'/,}")"
-for p in $(pgrep -f "$folder" || true); do fail "process $p still uses $folder"; done
+strays=$(grep -lsz "^XDG_RUNTIME_DIR=$folder/run\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true)
+[[ -z "$strays" ]] || fail "left running after Ctrl-C: $strays"
 [[ ! -e "$folder" ]] || fail "$folder was not removed"
 echo "demo test: a live reading, then a clean stop"
