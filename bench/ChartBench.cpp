@@ -2,6 +2,7 @@
 // the service's history answer. Both should grow linearly with the number of points.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,13 +28,23 @@ std::vector<HistoryPoint> dayOf(std::int64_t n) {
     return points;
 }
 
+void appendNumber(std::string& out, double v) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    out.append(text, result.ptr);
+}
+
 std::string bodyOf(const std::vector<HistoryPoint>& points) {
     std::string body = R"({"hours": 24, "points": [)";
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i) body += ", ";
-        body += "[" + std::to_string(points[i].time) + ", " + std::to_string(points[i].value) + "]";
+        body.append(i ? ", [" : "[");
+        appendNumber(body, points[i].time);
+        body.append(", ");
+        appendNumber(body, points[i].value);
+        body.append("]");
     }
-    return body + "]}";
+    body.append("]}");
+    return body;
 }
 
 void drawChart(benchmark::State& state) {
