@@ -131,6 +131,10 @@ struct GridCase {
     std::vector<std::string> labels;
 };
 
+void PrintTo(const GridCase& c, std::ostream* out) {
+    *out << "dayMax " << c.dayMax;
+}
+
 class ValueGrid : public ChartDrawing, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(ValueGrid, StepAndValuesFollowTheScale) {
@@ -166,6 +170,10 @@ struct HourCase {
     Time now;
     std::vector<std::string> labels;
 };
+
+void PrintTo(const HourCase& c, std::ostream* out) {
+    *out << c.hours << " h at " << std::fixed << c.now;
+}
 
 class HourLabels : public ChartDrawing, public ::testing::WithParamInterface<HourCase> {};
 
@@ -227,6 +235,10 @@ struct SegmentCase {
     Color color;
 };
 
+void PrintTo(const SegmentCase& c, std::ostream* out) {
+    *out << c.first << " to " << c.second;
+}
+
 class SegmentColour : public ChartDrawing, public ::testing::WithParamInterface<SegmentCase> {};
 
 TEST_P(SegmentColour, FollowsTheMeanOfBothEnds) {
@@ -249,6 +261,10 @@ struct GapCase {
     double seconds;
     std::size_t segments;
 };
+
+void PrintTo(const GapCase& c, std::ostream* out) {
+    *out << c.seconds << " s apart";
+}
 
 class CurveGap : public ChartDrawing, public ::testing::WithParamInterface<GapCase> {};
 

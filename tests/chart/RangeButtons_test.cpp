@@ -71,6 +71,10 @@ struct ClickCase {
     std::int64_t hours;  // 6 (the selected one) when nothing happens
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.where;
+}
+
 class RangeClick : public RangeButtons, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(RangeClick, HitsOnlyInsideAnotherButton) {
