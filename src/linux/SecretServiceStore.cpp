@@ -39,9 +39,8 @@ struct Outcome {
 // longer than the bound and give up after that.
 class SecretServiceStore::Loop {
 public:
-    Loop(std::string busName, double boundSeconds)
-        : busName_(std::move(busName)),
-          boundMs_(static_cast<guint>(boundSeconds * 1000)),
+    explicit Loop(double boundSeconds)
+        : boundMs_(static_cast<guint>(boundSeconds * 1000)),
           callerWait_(boundMs_ + 1000),
           context_(g_main_context_new()),
           mainLoop_(g_main_loop_new(context_, FALSE)),
@@ -157,8 +156,10 @@ private:
             begin(call.get());
             return;
         }
-        secret_service_open(SECRET_TYPE_SERVICE, busName_.empty() ? nullptr : busName_.c_str(),
-                            SECRET_SERVICE_OPEN_SESSION, call->cancellable, &Loop::onOpened, call.get());
+        // An instance of our own rather than libsecret's shared one, which is bound to the main
+        // context of whoever made it first.
+        secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, call->cancellable,
+                            &Loop::onOpened, call.get());
     }
 
     static void onOpened(GObject*, GAsyncResult* result, gpointer data) {
@@ -257,7 +258,6 @@ private:
         if (stopping_ && inFlight_.empty()) g_main_loop_quit(mainLoop_);
     }
 
-    const std::string busName_;
     const guint boundMs_;
     const std::chrono::milliseconds callerWait_;
     GMainContext* const context_;
@@ -269,8 +269,7 @@ private:
     std::thread thread_;
 };
 
-SecretServiceStore::SecretServiceStore(std::string busName, double boundSeconds)
-    : loop_(std::make_unique<Loop>(std::move(busName), boundSeconds)) {}
+SecretServiceStore::SecretServiceStore() : loop_(std::make_unique<Loop>(kBoundSeconds)) {}
 
 SecretServiceStore::~SecretServiceStore() = default;
 

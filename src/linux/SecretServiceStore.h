@@ -17,15 +17,15 @@ namespace glucolamp {
 // to unlock (a locked keyring reads as nothing, without a prompt); a keyring that restarted is
 // found again at the next call. The secret is never logged, written to a file of ours or put on
 // a command line.
+// The service is the one on the session bus under org.freedesktop.secrets, or under the name in
+// SECRET_SERVICE_BUS_NAME (libsecret's own variable, read when the store first connects).
 // Does not support: unlocking a locked keyring (a store that needs an unlock prompt fails at
 // the bound); a session without a D-Bus session bus.
 class SecretServiceStore : public SecretStore {
 public:
     static constexpr double kBoundSeconds = 2;
 
-    // busName: the well-known name of the Secret Service on the session bus; empty for the
-    // standard one ("org.freedesktop.secrets").
-    explicit SecretServiceStore(std::string busName = {}, double boundSeconds = kBoundSeconds);
+    SecretServiceStore();
     ~SecretServiceStore() override;
     SecretServiceStore(const SecretServiceStore&) = delete;
     SecretServiceStore& operator=(const SecretServiceStore&) = delete;

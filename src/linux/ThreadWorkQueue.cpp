@@ -12,8 +12,8 @@ ThreadWorkQueue::~ThreadWorkQueue() {
         dropped.swap(tasks_);
     }
     wake_.notify_all();
+    dropped.clear();  // outside the lock: what the tasks hold may do work when released
     worker_.join();
-    // The dropped tasks are destroyed here, outside the lock, after the worker has ended.
 }
 
 void ThreadWorkQueue::submit(std::function<void()> task) {
