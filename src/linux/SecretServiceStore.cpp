@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,12 +48,10 @@ public:
           thread_([this] { work(); }) {}
 
     ~Loop() {
-        attachIdle(
-            [](gpointer data) {
-                static_cast<Loop*>(data)->stop();
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
+        wake([](gpointer data) {
+            static_cast<Loop*>(data)->stop();
+            return G_SOURCE_REMOVE;
+        });
         thread_.join();
         g_main_loop_unref(mainLoop_);
         g_main_context_unref(context_);
@@ -66,13 +65,16 @@ public:
         call->account = account;
         call->secret = secret;
         auto outcome = call->promise.get_future();
-        attachIdle(
-            [](gpointer data) {
-                const CallPtr& posted = *static_cast<CallPtr*>(data);
-                posted->loop->start(posted);
-                return G_SOURCE_REMOVE;
-            },
-            new CallPtr(call), [](gpointer data) { delete static_cast<CallPtr*>(data); });
+        {
+            // Handed over under a mutex of ours, so that the hand-over is plain to see (also to
+            // ThreadSanitizer, which cannot see GLib's own locks).
+            std::lock_guard lock(postedMutex_);
+            posted_.push_back(call);
+        }
+        wake([](gpointer data) {
+            static_cast<Loop*>(data)->startPosted();
+            return G_SOURCE_REMOVE;
+        });
         if (outcome.wait_for(callerWait_) != std::future_status::ready) return Outcome{};
         return outcome.get();
     }
@@ -98,11 +100,21 @@ private:
     };
     using CallPtr = std::shared_ptr<Call>;
 
-    void attachIdle(GSourceFunc function, gpointer data, GDestroyNotify destroy) {
+    // Runs the function on the loop's thread.
+    void wake(GSourceFunc function) {
         GSource* source = g_idle_source_new();
-        g_source_set_callback(source, function, data, destroy);
+        g_source_set_callback(source, function, this, nullptr);
         g_source_attach(source, context_);
         g_source_unref(source);
+    }
+
+    void startPosted() {
+        std::vector<CallPtr> calls;
+        {
+            std::lock_guard lock(postedMutex_);
+            calls.swap(posted_);
+        }
+        for (const auto& call : calls) start(call);
     }
 
     void work() {
@@ -266,6 +278,8 @@ private:
     SecretService* service_ = nullptr;
     std::map<Call*, CallPtr> inFlight_;
     bool stopping_ = false;
+    std::mutex postedMutex_;
+    std::vector<CallPtr> posted_;
     std::thread thread_;
 };
 
