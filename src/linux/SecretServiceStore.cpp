@@ -89,8 +89,10 @@ private:
         std::promise<Outcome> promise;
         GCancellable* cancellable = g_cancellable_new();
         GSource* timer = nullptr;
+        GHashTable* attributes = nullptr;
 
         ~Call() {
+            if (attributes) g_hash_table_unref(attributes);
             if (timer) {
                 g_source_destroy(timer);
                 g_source_unref(timer);
@@ -192,8 +194,9 @@ private:
     }
 
     void begin(Call* call) {
-        GHashTable* attributes = secret_attributes_build(itemSchema(), "service", call->service.c_str(), "account",
-                                                         call->account.c_str(), nullptr);
+        call->attributes = secret_attributes_build(itemSchema(), "service", call->service.c_str(), "account",
+                                                   call->account.c_str(), nullptr);
+        GHashTable* attributes = call->attributes;
         if (!attributes) {  // not UTF-8: no such item can exist
             finish(call, Outcome{call->kind != Kind::Store, std::nullopt}, false);
             return;
@@ -219,7 +222,6 @@ private:
                 break;
             }
         }
-        g_hash_table_unref(attributes);
     }
 
     static void onSearched(GObject* source, GAsyncResult* result, gpointer data) {
@@ -247,11 +249,26 @@ private:
     static void onCleared(GObject* source, GAsyncResult* result, gpointer data) {
         auto* call = static_cast<Call*>(data);
         GError* error = nullptr;
-        // FALSE without an error: there was nothing to remove, which is fine.
+        // FALSE without an error: nothing unlocked matched, which is fine...
         secret_service_clear_finish(SECRET_SERVICE(source), result, &error);
+        if (error) {
+            g_error_free(error);
+            call->loop->finish(call, Outcome{}, true);
+            return;
+        }
+        // ...unless a locked item is left, which clearing passes over.
+        secret_service_search(SECRET_SERVICE(source), itemSchema(), call->attributes, SECRET_SEARCH_NONE,
+                              call->cancellable, &Loop::onRemainingSearched, call);
+    }
+
+    static void onRemainingSearched(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* call = static_cast<Call*>(data);
+        GError* error = nullptr;
+        GList* items = secret_service_search_finish(SECRET_SERVICE(source), result, &error);
         const bool failed = error != nullptr;
         g_clear_error(&error);
-        call->loop->finish(call, Outcome{!failed, std::nullopt}, failed);
+        call->loop->finish(call, Outcome{!failed && !items, std::nullopt}, failed);
+        g_list_free_full(items, g_object_unref);
     }
 
     static void onStored(GObject* source, GAsyncResult* result, gpointer data) {
