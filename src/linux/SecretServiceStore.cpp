@@ -164,7 +164,7 @@ private:
                 g_cancellable_cancel(static_cast<GCancellable*>(data));
                 return G_SOURCE_REMOVE;
             },
-            call->cancellable, nullptr);
+            g_object_ref(call->cancellable), g_object_unref);
         g_source_attach(call->timer, context_);
         if (service_) {
             begin(call.get());
@@ -282,6 +282,7 @@ private:
     void finish(Call* call, Outcome outcome, bool serviceFailed) {
         // After a failure the next call opens the service afresh (it may have restarted).
         if (serviceFailed) g_clear_object(&service_);
+        g_source_destroy(call->timer);  // here, on the thread that would fire it
         call->promise.set_value(std::move(outcome));
         inFlight_.erase(call);  // may destroy the call
         if (stopping_ && inFlight_.empty()) g_main_loop_quit(mainLoop_);
