@@ -69,7 +69,8 @@ std::string utcStamp() {
     return text;
 }
 
-// Moves an unreadable settings file out of the way under a name no other file has; 0 or errno.
+// Moves a settings file that is not a JSON object aside, under a name no other file has; 0 or
+// errno.
 int setAside(const std::filesystem::path& file) {
     const std::string base = file.string() + ".corrupt-" + utcStamp();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -126,7 +127,7 @@ bool SettingsFile::write(const std::string& key, const T& value) {
     }
     const std::filesystem::path folder = file_.parent_path();
     if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;
-    // The unreadable file moves aside only once its replacement is safely written.
+    // A corrupt file moves aside only once its replacement is safely written.
     const bool corrupt = loaded.state == Loaded::State::Corrupt;
     return AtomicFile::replace(file_, text, 0600, [&] { return corrupt ? setAside(file_) : 0; }) == 0;
 }
