@@ -24,6 +24,9 @@ struct Sequence {
     const char* name;
     std::vector<Step> steps;
 };
+void PrintTo(const Sequence& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AlertSequence : public ::testing::TestWithParam<Sequence> {
 protected:

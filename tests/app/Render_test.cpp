@@ -18,6 +18,9 @@ struct RenderCase {
     Color panelBackground;
     Color panelText;
 };
+void PrintTo(const RenderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Render : public ::testing::TestWithParam<RenderCase> {
 protected:

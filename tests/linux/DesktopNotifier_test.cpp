@@ -23,6 +23,9 @@ struct ServerCase {
     NotificationRecorder::Options server;
     std::string body;  // as the server receives it
 };
+void PrintTo(const ServerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EachServer : public DesktopNotifications, public ::testing::WithParamInterface<ServerCase> {};
 

@@ -13,6 +13,9 @@ struct TsCase {
     std::optional<std::string> incoming;  // absent: no "ts" key
     bool replaces;
 };
+void PrintTo(const TsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Reading withTs(const std::optional<std::string>& ts) {
     Reading r{{"value", "5.4"}};
@@ -53,6 +56,9 @@ struct PollCase {
     bool deleteToken;
     bool checkAlerts;
 };
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Decision : public ::testing::TestWithParam<PollCase> {};
 

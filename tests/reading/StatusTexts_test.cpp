@@ -20,6 +20,9 @@ struct AgeCase {
     std::string ts;
     std::optional<std::int64_t> minutes;
 };
+void PrintTo(const AgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeasurementAge : public ::testing::TestWithParam<AgeCase> {};
 
@@ -46,6 +49,9 @@ struct TitleCase {
     Reading data;
     std::string title;
 };
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShortText : public ::testing::TestWithParam<TitleCase> {};
 
@@ -78,6 +84,9 @@ struct TooltipCase {
     std::string lastError;
     std::string tooltip;
 };
+void PrintTo(const TooltipCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Tooltip : public ::testing::TestWithParam<TooltipCase> {};
 
@@ -105,6 +114,9 @@ struct StateCase {
     double sinceLastOk;
     DisplayState state;
 };
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DisplayStates : public ::testing::TestWithParam<StateCase> {};
 
