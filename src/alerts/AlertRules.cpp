@@ -41,27 +41,26 @@ constexpr TrendRow kTrends[] = {
     {words::kRisingFast, "rise", 20, "Сахар быстро растёт"},
 };
 
-void statusRules(const std::string& status, const std::optional<std::string>& prevStatus, bool low,
+// Texts arrive here in canonical form; the previous status is absent before the first check.
+void statusRules(const std::string& status, const std::optional<std::string>& previous, bool low,
                  const std::string& phrase, AlertEffects& effects) {
-    const bool same = prevStatus && sameText(*prevStatus, status);
-    if (same) {
+    if (previous == status) {
         if (low && effects.due(kLowKey, kLowRepeatMinutes))
-            effects.notify(sameText(status, words::kUrgentLow) ? kStillUrgentLow : kStillLow, phrase);
+            effects.notify(status == words::kUrgentLow ? kStillUrgentLow : kStillLow, phrase);
         return;
     }
     for (const auto& row : kChangedStatus) {
-        if (!sameText(status, row.status)) continue;
+        if (status != row.status) continue;
         if (row.restartsLowClock) effects.due(kLowKey, 0);
         effects.notify(row.title, phrase);
         return;
     }
-    if (sameText(status, words::kNormal) && prevStatus && containsText(*prevStatus, words::kLow))
-        effects.notify(kBackToNormal, phrase);
+    if (status == words::kNormal && previous && contains(*previous, words::kLow)) effects.notify(kBackToNormal, phrase);
 }
 
 void trendRules(const std::string& trend, const std::string& phrase, AlertEffects& effects) {
     for (const auto& row : kTrends) {
-        if (!sameText(trend, row.trend)) continue;
+        if (trend != row.trend) continue;
         if (effects.due(row.key, row.minutes)) effects.notify(row.title, phrase);
         return;
     }
@@ -71,23 +70,28 @@ void trendRules(const std::string& trend, const std::string& phrase, AlertEffect
 
 void runAlertRules(const Reading& data, std::optional<std::string>& prevStatus, std::optional<std::string>& prevTrend,
                    AlertEffects& effects) {
-    const std::string status = field(data, "status");
-    const std::string trend = field(data, "trend");
+    const std::string rawStatus = field(data, "status");
+    const std::string rawTrend = field(data, "trend");
     const std::string phrase = field(data, "phrase");
+    const std::string status = canonical(rawStatus);
 
-    if (status.empty() || sameText(status, words::kNoData)) {
-        prevStatus = status;
+    if (status.empty() || status == words::kNoData) {
+        prevStatus = rawStatus;
         return;
     }
-    const bool low = containsText(status, words::kLow);
-    const bool high = containsText(status, words::kHigh);
+    const bool low = contains(status, words::kLow);
+    const bool high = contains(status, words::kHigh);
+    const auto canonicalOrNothing = [](const std::optional<std::string>& text) {
+        return text ? std::optional<std::string>(canonical(*text)) : std::nullopt;
+    };
 
-    statusRules(status, prevStatus, low, phrase, effects);
-    const bool trendChanged = !prevTrend || !sameText(*prevTrend, trend);
-    if (!low && !high && trendChanged) trendRules(trend, phrase, effects);
+    statusRules(status, canonicalOrNothing(prevStatus), low, phrase, effects);
+    const std::string trend = canonical(rawTrend);
+    if (!low && !high && canonicalOrNothing(prevTrend) != trend) trendRules(trend, phrase, effects);
 
-    prevStatus = status;
-    prevTrend = trend;
+    // Remembered as sent; compared in canonical form.
+    prevStatus = rawStatus;
+    prevTrend = rawTrend;
 }
 
 }  // namespace glucolamp

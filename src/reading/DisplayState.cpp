@@ -27,10 +27,10 @@ StateLook lookOf(DisplayState state) {
 
 DisplayState displayState(const Reading& data, Time lastOk, Time now) {
     if (now - lastOk > kStaleAfterSeconds || data.empty()) return DisplayState::Stale;
-    const std::string status = field(data, "status");
-    if (sameText(status, words::kNoData)) return DisplayState::Stale;
-    if (containsText(status, words::kLow)) return DisplayState::Low;
-    if (containsText(status, words::kHigh)) return DisplayState::High;
+    const std::string status = canonical(field(data, "status"));
+    if (status == words::kNoData) return DisplayState::Stale;
+    if (contains(status, words::kLow)) return DisplayState::Low;
+    if (contains(status, words::kHigh)) return DisplayState::High;
     return DisplayState::Normal;
 }
 

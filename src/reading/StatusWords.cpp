@@ -19,12 +19,4 @@ std::string canonical(std::string_view text) {
     return result;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-    return a == b || canonical(a) == canonical(b);
-}
-
-bool containsText(std::string_view text, std::string_view word) {
-    return canonical(text).find(canonical(word)) != std::string::npos;
-}
-
 }  // namespace glucolamp

@@ -5,8 +5,10 @@
 
 namespace glucolamp {
 
-// The words of "status" and "trend" that the application compares with. The service's own
-// words pass through unchanged; these are the ones with a meaning here.
+// The words of "status" and "trend" that the application compares with, in canonical composed
+// form (NFC). Texts from the service are compared with them in that form too, so canonically
+// equivalent texts count as equal: a "й" sent as "и" with a combining breve is the same letter.
+// Comparisons are case-sensitive.
 namespace words {
 inline constexpr std::string_view kNoData = "нет данных";
 inline constexpr std::string_view kUrgentLow = "срочно низкий";
@@ -22,9 +24,9 @@ inline constexpr std::string_view kRisingFast = "быстро растёт";
 // unchanged, so it still compares byte for byte.
 std::string canonical(std::string_view text);
 
-// Case-sensitive comparisons under which canonically equivalent texts are equal: a "й" sent
-// as "и" with a combining breve is the same letter.
-bool sameText(std::string_view a, std::string_view b);
-bool containsText(std::string_view text, std::string_view word);
+// Whether a text in canonical form contains a word.
+inline bool contains(std::string_view canonicalText, std::string_view word) {
+    return canonicalText.find(word) != std::string_view::npos;
+}
 
 }  // namespace glucolamp
