@@ -37,9 +37,11 @@ void App::fetch() {
         return;
     }
     fetching = true;
-    queue.submit([self = shared_from_this()] {
+    queue.submit([self = shared_from_this()]() mutable {
         auto result = Net::request("/api/v1/current");
-        self->platform.main.post([self, result = std::move(result)] { applyPoll(*self, result); });
+        // The App travels on to the main queue, so its last reference never drops on the worker.
+        MainQueue& main = self->platform.main;
+        main.post([self = std::move(self), result = std::move(result)] { applyPoll(*self, result); });
     });
 }
 
