@@ -11,6 +11,13 @@
 #include "reading/PollDecision.h"
 #include "settings/Settings.h"
 
+#if GLUCOLAMP_BENCH_LOOPBACK
+#include "linux/SpawnedProcess.h"
+#include "linux/SystemInterfaces.h"
+#include "net/Net.h"
+#include "support/SampleService.h"
+#endif
+
 namespace glucolamp {
 namespace {
 
@@ -72,13 +79,46 @@ void BM_PollThroughApp(benchmark::State& state) {
 }
 BENCHMARK(BM_PollThroughApp);
 
-// Remembers each benchmark's real time per iteration, to print the ratio at the end.
+#if GLUCOLAMP_BENCH_LOOPBACK
+// One request of the current reading through Net: the real curl, HTTPS on loopback against the
+// sample service, the real interface list.
+void BM_NetRequestLoopback(benchmark::State& state) {
+    test::SampleService service;
+    service.acceptToken("bench-token");
+    fake::FakeDefaults defaults;
+    fake::FakeSecretStore secrets;
+    SpawnedProcess processes;
+    SystemInterfaces interfaces;
+    Settings::install(&defaults, &secrets);
+    Net::install(&processes, &interfaces);
+    Net::forgetWorking();
+    Settings::setUrl(service.url());
+    Settings::setToken("bench-token");
+    for (auto _ : state) {
+        const auto result = Net::request("/api/v1/current");
+        if (!result || result->status != 200) state.SkipWithError("the sample service gave no answer");
+    }
+    Net::install(nullptr, nullptr);
+    Settings::install(nullptr, nullptr);
+}
+BENCHMARK(BM_NetRequestLoopback)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
+
+// Keeps each benchmark's real time per iteration (the median when repeated) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const auto& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (single || median))
+                seconds[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
@@ -93,7 +133,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& s = reporter.seconds;
     if (s.count("BM_PollWork") && s.count("BM_NetRequestLoopback"))
-        std::printf("one request on loopback costs %.0f times a poll cycle's own work\n",
-                    s.at("BM_NetRequestLoopback") / s.at("BM_PollWork"));
+        std::printf("one Net::request on loopback costs %.0f poll cycles' own work (%.1f ms against %.1f us)\n",
+                    s.at("BM_NetRequestLoopback") / s.at("BM_PollWork"), s.at("BM_NetRequestLoopback") * 1e3,
+                    s.at("BM_PollWork") * 1e6);
     benchmark::Shutdown();
 }
