@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace glucolamp {
 namespace {
@@ -61,7 +62,8 @@ GDBusMessage* notifyMessage(const std::string& title, const std::string& body) {
 
 }  // namespace
 
-DesktopNotifier::DesktopNotifier() : cancellable_(g_cancellable_new()), worker_([this] { run(); }) {}
+DesktopNotifier::DesktopNotifier(std::string busAddress)
+    : busAddress_(std::move(busAddress)), cancellable_(g_cancellable_new()), worker_([this] { run(); }) {}
 
 DesktopNotifier::~DesktopNotifier() {
     std::unique_lock lock(mutex_);
@@ -132,7 +134,8 @@ bool DesktopNotifier::connect() {
     g_clear_object(&connection_);
     // A connection of our own: closing it never disturbs other users of the session bus, and
     // losing the bus never ends the process.
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable_, nullptr);
+    gchar* address = busAddress_.empty() ? g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable_, nullptr)
+                                         : g_strdup(busAddress_.c_str());
     if (!address) return false;
     connection_ = g_dbus_connection_new_for_address_sync(
         address,

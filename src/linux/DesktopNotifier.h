@@ -42,7 +42,8 @@ public:
     static constexpr const char* kAppName = "Glucolamp";
     static constexpr const char* kSoundName = "message-new-instant";
 
-    DesktopNotifier();
+    // busAddress: a D-Bus address to use instead of the session bus (empty: the session bus).
+    explicit DesktopNotifier(std::string busAddress = {});
     ~DesktopNotifier() override;
     DesktopNotifier(const DesktopNotifier&) = delete;
     DesktopNotifier& operator=(const DesktopNotifier&) = delete;
@@ -65,6 +66,7 @@ private:
     bool connect();
     void send(const Pending& notification);
 
+    const std::string busAddress_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "support/NotificationRecorder.h"
+#include "support/PrivateBus.h"
 
 namespace glucolamp {
 namespace {
 
 using test::NotificationRecorder;
+using test::PrivateBus;
 using namespace std::chrono_literals;
 
+// Each test on a bus of its own: the recorder owns the notification name there, and nothing
+// installed on the machine can be started in its place.
 class DesktopNotifications : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The recorder takes the notification name: never on the user's own bus.
-        if (!NotificationRecorder::inPrivateSession()) GTEST_SKIP() << "run inside tools/session.sh";
-    }
+    void SetUp() override { ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start"; }
+    PrivateBus bus;
 };
 
 struct ServerCase {
@@ -30,9 +32,9 @@ void PrintTo(const ServerCase& c, std::ostream* os) {
 class EachServer : public DesktopNotifications, public ::testing::WithParamInterface<ServerCase> {};
 
 TEST_P(EachServer, EveryPostIsANewNotificationShownLiterally) {
-    NotificationRecorder server(GetParam().server);
+    NotificationRecorder server(bus.address(), GetParam().server);
     ASSERT_TRUE(server.ready());
-    DesktopNotifier notifier;
+    DesktopNotifier notifier(bus.address());
     notifier.requestPermission();
     notifier.post("Сахар <b>низкий</b>", "<b>3,1</b> & «падает»");
     notifier.post("Сахар <b>низкий</b>", "<b>3,1</b> & «падает»");
@@ -60,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopNotifications, WithoutAServerAPostIsDroppedAndTheNextOneArrivesOnceThereIsOne) {
-    DesktopNotifier notifier;
+    DesktopNotifier notifier(bus.address());
     notifier.post("Никто не слышит", "первое");
     ASSERT_TRUE(notifier.waitUntilSent(10s));
 
-    NotificationRecorder server;
+    NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
     notifier.post("Только заголовок", "");
     ASSERT_TRUE(notifier.waitUntilSent(10s));
@@ -75,9 +77,9 @@ TEST_F(DesktopNotifications, WithoutAServerAPostIsDroppedAndTheNextOneArrivesOnc
 }
 
 TEST_F(DesktopNotifications, InvalidUtf8IsRepairedNotRefused) {
-    NotificationRecorder server;
+    NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
-    DesktopNotifier notifier;
+    DesktopNotifier notifier(bus.address());
     notifier.post("Сахар\xff", "3,1\xc3");
     const auto received = server.waitFor(1);
     ASSERT_EQ(received.size(), 1u);

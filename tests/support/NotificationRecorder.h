@@ -1,11 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ChildWithLine.h"
 
 namespace glucolamp::test {
 
@@ -21,35 +23,31 @@ struct ReceivedNotification {
     std::int64_t expireTimeout = 0;
 };
 
-// A notification server on the session bus (tests/support/notification_recorder.py) that records
-// what it is sent. Only for a private session: tools/session.sh.
+// A notification server (tests/support/notification_recorder.py) that owns
+// org.freedesktop.Notifications on the given bus and records what it is sent.
 class NotificationRecorder {
 public:
     struct Options {
         std::vector<std::string> capabilities{"body", "body-markup"};
         bool silent = false;  // records but never answers, like a hung server
     };
-    NotificationRecorder() : NotificationRecorder(Options{}) {}
-    explicit NotificationRecorder(Options options);
+    explicit NotificationRecorder(const std::string& busAddress) : NotificationRecorder(busAddress, Options{}) {}
+    NotificationRecorder(const std::string& busAddress, Options options);
     ~NotificationRecorder();
     NotificationRecorder(const NotificationRecorder&) = delete;
     NotificationRecorder& operator=(const NotificationRecorder&) = delete;
 
     // Whether it owns the notification name.
-    bool ready() const { return ready_; }
+    bool ready() const { return server_ && server_->firstLine() == "ready"; }
     std::vector<ReceivedNotification> received() const;
     // What has arrived once at least `count` notifications have, or when the limit passes.
     std::vector<ReceivedNotification> waitFor(std::size_t count,
                                               std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
-    // True inside tools/session.sh, where a private bus is safe to take the name on.
-    static bool inPrivateSession();
-
 private:
     std::string dir_;
     std::string output_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
+    std::unique_ptr<ChildWithLine> server_;
 };
 
 }  // namespace glucolamp::test

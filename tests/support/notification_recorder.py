@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A notification server for tests.
 
-Owns org.freedesktop.Notifications on the session bus, announces the capabilities it is given
+Owns org.freedesktop.Notifications on the bus at --address, announces the capabilities it is given
 and writes every Notify call as one JSON line to the output file. Prints "ready" once it owns
 the name. With --silent it records each call but never answers, like a hung server.
 """
@@ -10,6 +10,7 @@ import json
 import sys
 
 import dbus
+import dbus.bus
 import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
@@ -78,13 +79,14 @@ class Recorder(dbus.service.Object):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--address", required=True)
     parser.add_argument("--output", required=True)
     parser.add_argument("--capabilities", default="body,body-markup")
     parser.add_argument("--silent", action="store_true")
     args = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
+    bus = dbus.bus.BusConnection(args.address)
     output = open(args.output, "a", encoding="utf-8")
     capabilities = [c for c in args.capabilities.split(",") if c]
     recorder = Recorder(bus, output, capabilities, args.silent)
