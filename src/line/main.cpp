@@ -5,7 +5,6 @@
 #include <glib.h>
 
 #include <csignal>
-#include <future>
 #include <iostream>
 #include <memory>
 
@@ -29,14 +28,6 @@ gboolean quitLoop(gpointer loop) {
 gboolean refreshNow(gpointer weakApp) {
     if (auto app = static_cast<std::weak_ptr<App>*>(weakApp)->lock()) app->refresh();
     return G_SOURCE_CONTINUE;
-}
-
-// Returns once every task submitted so far has finished (they run in order).
-void waitForWork(WorkQueue& work) {
-    std::promise<void> done;
-    auto finished = done.get_future();
-    work.submit([&done] { done.set_value(); });
-    finished.wait();
 }
 
 int run() {
@@ -82,7 +73,7 @@ int run() {
         // A request under way finishes (its curl exits, bounded by curl's own time limit); its
         // result, posted too late to be applied, is dropped with the App's last references
         // before the platform parts go.
-        waitForWork(services.work);
+        services.work.shutdown();
         mainQueue.discardPending();
         app.reset();
     }
