@@ -70,6 +70,9 @@ struct CabinetCase {
     std::optional<std::string> stored;
     std::optional<std::string> opened;
 };
+void PrintTo(const CabinetCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Cabinet : public Commands, public ::testing::WithParamInterface<CabinetCase> {};
 
@@ -127,6 +130,9 @@ struct LoginCase {
     int unregisters;
     bool checkedAfter;
 };
+void PrintTo(const LoginCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LaunchAtLoginToggle : public Commands, public ::testing::WithParamInterface<LoginCase> {};
 

@@ -65,6 +65,9 @@ struct RowsCase {
     const char* account;
     Command accountCommand;
 };
+void PrintTo(const RowsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Rows : public StatusMenu, public ::testing::WithParamInterface<RowsCase> {};
 
@@ -258,6 +261,9 @@ struct BoundsCase {
     double high;
     double dayMax;
 };
+void PrintTo(const BoundsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChartThresholds : public StatusMenu, public ::testing::WithParamInterface<BoundsCase> {};
 

@@ -23,6 +23,9 @@ struct PlacementCase {
     std::optional<Rect> screen;
     Rect expected;
 };
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -65,6 +68,9 @@ struct WidthCase {
     double labelWidth;
     Rect after;
 };
+void PrintTo(const WidthCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Width : public ::testing::TestWithParam<WidthCase> {};
 
@@ -115,6 +121,9 @@ struct ClickCase {
     double dy;
     int clicks;
 };
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClickOrDrag : public ::testing::TestWithParam<ClickCase> {};
 
