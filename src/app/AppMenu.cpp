@@ -17,13 +17,13 @@ void App::menuNeedsUpdate() {
     }
     if (bounds.dayMax) chart.setDayMax(*bounds.dayMax);
 
-    const MenuState state{tooltip(),
-                          Settings::notify(),
-                          Settings::panel(),
-                          Settings::panelLocked(),
-                          LaunchAtLogin(platform.loginItems).enabled(),
-                          !Settings::token().empty(),
-                          Settings::email()};
+    const MenuState state{.status = tooltip(),
+                          .notify = Settings::notify(),
+                          .panel = Settings::panel(),
+                          .panelLocked = Settings::panelLocked(),
+                          .launchAtLogin = LaunchAtLogin(platform.loginItems).enabled(),
+                          .signedIn = !Settings::token().empty(),
+                          .email = Settings::email()};
     for (const MenuItem& row : menuRows(state)) {
         if (row.command != Command::None)
             add(row.title, row.command, row.checked, row.enabled);
