@@ -50,8 +50,9 @@ QFont qtFont(const Font& font) {
 }  // namespace glucolamp
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps what it allocates while reading its configuration until the process ends.
+// Libraries under Qt that keep what they allocate until the process ends: fontconfig its
+// configuration, libdbus its connection's buffers.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

@@ -1,9 +1,11 @@
 #include "desktop/SignInWindow.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace glucolamp {
@@ -27,7 +29,8 @@ QLineEdit* field(const std::string& placeholder, QWidget* parent) {
 
 }  // namespace
 
-SignInWindow::SignInWindow(const SignInForm& form, QWidget* parent) : QDialog(parent) {
+SignInWindow::SignInWindow(const SignInForm& form, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QString::fromStdString(form.title));
     setModal(true);
 
@@ -66,6 +69,19 @@ SignInWindow::SignInWindow(const SignInForm& form, QWidget* parent) : QDialog(pa
     layout->addWidget(buttons);
 
     (form.focusPassword ? password_ : email_)->setFocus(Qt::OtherFocusReason);
+}
+
+void SignInWindow::showEvent(QShowEvent* event) {
+    // With no window of its own to sit over, the dialog takes the middle of the screen.
+    if (!parentWidget() && !centred_) {
+        centred_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 }  // namespace glucolamp

@@ -24,7 +24,11 @@ public:
     QPushButton& cancelButton() { return *cancel_; }
     QLabel& messageLabel() { return *message_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool centred_ = false;
     QLabel* message_;
     QLineEdit* email_;
     QLineEdit* password_;
