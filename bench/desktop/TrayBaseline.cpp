@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     menu.addAction(QStringLiteral("Обновить"));
     menu.addSeparator();
     menu.addAction(QStringLiteral("Выход"), &app, &QApplication::quit);
-    QSystemTrayIcon tray(QIcon(pixmap));
+    QSystemTrayIcon tray{QIcon(pixmap)};
     tray.setToolTip(QStringLiteral("норма"));
     tray.setContextMenu(&menu);
     tray.show();
