@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds Glucolamp and runs every test: a release build, then the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs missing packages when run as root.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzz target.
+# Installs missing packages when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/format.sh --check
+log=$(mktemp /tmp/glucolamp-test.XXXXXX)
+trap 'rm -f "$log"' EXIT
 for preset in release debug; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  bash tools/session.sh ctest --preset "$preset"
+  bash tools/session.sh ctest --preset "$preset" | tee -a "$log"
 done
 echo "== fuzz (a short run of each target)"
 bash tools/fuzz.sh "${GLUCOLAMP_FUZZ_SECONDS:-45}"
+# ctest's summaries of both passes, as one closing line.
+awk '/tests passed, [0-9]+ tests failed out of/ { failed += $4; total += $NF }
+     END { printf "all passes: %d passed, %d failed\n", total - failed, failed }' "$log"

@@ -1,8 +1,45 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/App.h"
+#include "chart/History.h"
+#include "net/Net.h"
 
 // Loading the chart's history.
 namespace glucolamp {
+namespace {
 
-void App::loadHistory() {}
+// What a finished load hands back to the main thread.
+struct HistoryLoad {
+    std::int64_t hours = 0;
+    bool answered = false;
+    std::int64_t status = 0;
+    std::vector<HistoryPoint> points;
+};
+
+void applyHistory(ChartView& chart, HistoryLoad load) {
+    // The user picked another range meanwhile: this answer is for a range no longer shown.
+    if (chart.hours() != load.hours) return;
+    chart.setMessage(load.answered ? "Нет данных за этот период" : "Нет связи с сервером");
+    if (load.points.empty())
+        chart.setPoints(std::nullopt);
+    else
+        chart.setPoints(std::move(load.points));
+    chart.setNeedsDisplay();
+}
+
+}  // namespace
+
+void App::loadHistory() {
+    const std::int64_t hours = chart.hours();
+    queue.submit([self = shared_from_this(), hours] {
+        const Net::Result result = Net::request("/api/v1/history?hours=" + std::to_string(hours));
+        HistoryLoad load{hours, result.has_value(), result ? result->status : 0, {}};
+        if (result) load.points = historyFromAnswer(true, result->status, result->body);
+        self->platform.main.post(
+            [self, load = std::move(load)]() mutable { applyHistory(self->chart, std::move(load)); });
+    });
+}
 
 }  // namespace glucolamp

@@ -7,19 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "chart/HistoryPoint.h"
 #include "platform/Types.h"
 
 namespace glucolamp {
 
 class Canvas;
 class Calendar;
-
-// One measurement of the history.
-struct HistoryPoint {
-    Time time = 0;
-    double value = 0;
-    bool operator==(const HistoryPoint&) const = default;
-};
 
 // The history chart shown in the status menu: the curve of the last `hours` hours over the
 // target-range bands, with its range buttons. It holds its state and draws through a canvas;
@@ -49,12 +43,22 @@ public:
     std::function<void()> onNeedsDisplay;
     void setNeedsDisplay();
 
-    // Draws the whole chart; now is read once per draw.
+    // Draws the whole chart; now is read once per draw. Paints no background of its own.
     void draw(Canvas& canvas, Time now, const Calendar& calendar);
     // A mouse release at a point in view coordinates: the range buttons' hit test.
     void mouseUp(Point inView);
 
+    // The range choices, rightmost button first.
+    static constexpr std::int64_t kRanges[] = {24, 12, 6, 3};
+
 private:
+    struct Scale;
+    void drawButtons(Canvas& canvas);
+    void drawBands(Canvas& canvas, const Scale& scale) const;
+    void drawValueGrid(Canvas& canvas, const Scale& scale) const;
+    void drawHourLabels(Canvas& canvas, const Scale& scale, const Calendar& calendar) const;
+    void drawCurve(Canvas& canvas, const Scale& scale) const;
+
     Rect frame_;
     std::int64_t hours_ = 6;
     std::optional<std::vector<HistoryPoint>> points_;

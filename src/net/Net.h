@@ -45,7 +45,8 @@ Result request(const std::string& path, const std::optional<std::string>& body =
 Result curl(const std::string& path, const std::optional<std::string>& body,
             const std::optional<std::string>& interfaceName);
 
-// The names of the wired interfaces that are up, running and have an IPv4 address.
+// The names of the machine's network cards (wired en*, eth*; wireless wl*) that are up,
+// running and have an IPv4 address, once each, in the system's order.
 std::vector<std::string> physicalInterfaces();
 std::vector<std::string> physicalInterfaces(const std::vector<InterfaceAddress>& addresses);
 
@@ -55,5 +56,8 @@ void forgetWorking();  // for tests: back to "not yet known"
 
 // The limit of one transfer in seconds (15); tests shorten it.
 void setTransferLimit(int seconds);
+
+// The curl program to run (kCurl); tests point it elsewhere.
+void setCurlExecutable(const std::string& path);
 
 }  // namespace glucolamp::Net

@@ -1,0 +1,91 @@
+// What Net adds to one request: a Net::request of the current reading over loopback HTTPS
+// against a bare curl run of the same request (token on its command line, output discarded).
+// Prints the ratio of the two medians.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <iostream>
+#include <map>
+
+#include "linux/SpawnedProcess.h"
+#include "linux/SystemInterfaces.h"
+#include "net/Net.h"
+#include "platform/fake/FakeDefaults.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "settings/Settings.h"
+#include "support/SampleService.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace glucolamp;
+
+constexpr const char* kToken = "bench-token";
+test::SampleService* gService = nullptr;
+
+void NetRequest(benchmark::State& state) {
+    for (auto _ : state) {
+        auto result = Net::request("/api/v1/current");
+        if (!result || result->status != 200) state.SkipWithError("no answer");
+    }
+}
+
+void BareCurl(benchmark::State& state) {
+    const std::string header = std::string("Authorization: Bearer ") + kToken;
+    const std::string address = gService->url() + "/api/v1/current";
+    std::vector<std::string> args = {Net::kCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) state.SkipWithError("no curl");
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+    }
+}
+
+BENCHMARK(NetRequest)->Repetitions(15)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BareCurl)->Repetitions(15)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Keeps the median of each benchmark to print their ratio at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    test::SampleService service;
+    gService = &service;
+    service.acceptToken(kToken);
+    fake::FakeDefaults defaults;
+    fake::FakeSecretStore secrets;
+    SpawnedProcess processes;
+    SystemInterfaces interfaces;
+    Settings::install(&defaults, &secrets);
+    Net::install(&processes, &interfaces);
+    Settings::setUrl(service.url());
+    Settings::setToken(kToken);
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (reporter.medians.count("NetRequest") && reporter.medians.count("BareCurl"))
+        std::cout << "Net::request / bare curl, ratio of medians: "
+                  << reporter.medians["NetRequest"] / reporter.medians["BareCurl"] << "\n";
+    Net::install(nullptr, nullptr);
+    Settings::install(nullptr, nullptr);
+    return 0;
+}

@@ -1,0 +1,236 @@
+#include "linux/SpawnedProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace glucolamp {
+namespace {
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Descriptor read, write;
+};
+
+// Moves a descriptor above the standard three: when the caller runs with one of them closed,
+// a pipe end could land on 0, 1 or 2 and be overwritten by the child's own redirections.
+bool keepAboveStandard(Descriptor& fd) {
+    if (fd.get() > 2) return true;
+    const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return false;
+    fd.reset(moved);
+    return true;
+}
+
+// Close-on-exec from the start, so a child spawned by another thread meanwhile cannot inherit
+// either end.
+std::optional<Pipe> makePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    Pipe pipe{Descriptor(fds[0]), Descriptor(fds[1])};
+    if (!keepAboveStandard(pipe.read) || !keepAboveStandard(pipe.write)) return std::nullopt;
+    return pipe;
+}
+
+bool setNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+void reap(pid_t pid) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The child, until reaped: killed and reaped when the parent gives up on it early.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        reap(pid_);
+    }
+    void wait() {
+        reap(pid_);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+class SpawnFileActions {
+public:
+    SpawnFileActions() { ::posix_spawn_file_actions_init(&actions_); }
+    ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
+std::optional<pid_t> spawn(const ChildRun& run, int input, int output) {
+    SpawnFileActions actions;
+    if (::posix_spawn_file_actions_adddup2(actions.get(), input, STDIN_FILENO) != 0 ||
+        ::posix_spawn_file_actions_adddup2(actions.get(), output, STDOUT_FILENO) != 0 ||
+        ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+        // Descriptors that other parts of the process opened without close-on-exec too.
+        ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3) != 0)
+        return std::nullopt;
+
+    // The caller may ignore or block signals (SIGPIPE above all); the child starts clean.
+    SpawnAttributes attributes;
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    if (::posix_spawnattr_setsigdefault(attributes.get(), &all) != 0 ||
+        ::posix_spawnattr_setsigmask(attributes.get(), &none) != 0 ||
+        ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) != 0)
+        return std::nullopt;
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(run.executable.c_str()));
+    for (const auto& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, run.executable.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0)
+        return std::nullopt;
+    return pid;
+}
+
+// SIGPIPE is blocked for this thread while it writes to a child that may already have gone;
+// one raised by such a write is consumed before the old mask returns, unless one was pending
+// already (then it was not ours to take).
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&pipeSet_);
+        sigaddset(&pipeSet_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeSet_, &old_);
+    }
+    ~SigpipeBlock() {
+        if (raised_ && !wasPending_) {
+            const timespec zero{0, 0};
+            while (sigtimedwait(&pipeSet_, nullptr, &zero) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    void noteBrokenPipe() { raised_ = true; }
+
+private:
+    sigset_t pipeSet_, old_;
+    bool wasPending_ = false;
+    bool raised_ = false;
+};
+
+// Writes the input and reads the output at the same time, so a child that writes before it
+// has read everything cannot deadlock against us. False on an unexpected I/O error.
+bool exchange(Descriptor& input, Descriptor& output, const std::string& data, std::string& out) {
+    SigpipeBlock sigpipe;
+    std::size_t written = 0;
+    if (data.empty()) input.reset();
+    char buffer[16384];
+    while (output) {
+        pollfd fds[2] = {{output.get(), POLLIN, 0}, {input.get(), POLLOUT, 0}};
+        const nfds_t count = input ? 2 : 1;
+        if (::poll(fds, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (input && fds[1].revents != 0) {
+            const ssize_t n = ::write(input.get(), data.data() + written, data.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+            if (n < 0 && errno == EPIPE) sigpipe.noteBrokenPipe();
+            // The child stopped reading (it exited or closed its input): the rest is dropped.
+            const bool gone = n < 0 && errno != EAGAIN && errno != EINTR;
+            if (gone || written == data.size()) input.reset();
+        }
+        if (fds[0].revents != 0) {
+            const ssize_t n = ::read(output.get(), buffer, sizeof buffer);
+            if (n > 0)
+                out.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0)
+                output.reset();
+            else if (errno != EAGAIN && errno != EINTR)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
+    auto input = makePipe();
+    auto output = makePipe();
+    if (!input || !output) return std::nullopt;
+    const auto pid = spawn(run, input->read.get(), output->write.get());
+    if (!pid) return std::nullopt;
+    Child child(*pid);
+    // Only the child holds these ends now, so end of file and a broken pipe come when it exits.
+    input->read.reset();
+    output->write.reset();
+    if (!setNonBlocking(input->write.get()) || !setNonBlocking(output->read.get())) return std::nullopt;
+
+    std::string out;
+    if (!exchange(input->write, output->read, run.input, out)) return std::nullopt;
+    child.wait();
+    return out;
+}
+
+}  // namespace glucolamp

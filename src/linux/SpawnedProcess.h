@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+namespace glucolamp {
+
+// Runs a program with posix_spawn, its standard input and output on pipes.
+//
+// Supports: an absolute executable path (no shell, no PATH search); the caller's environment
+// and working directory; input of any size written while the output is read, so neither pipe
+// can stall the other; a child that exits without reading its input (no SIGPIPE, the rest of
+// the input is dropped); standard error on /dev/null; default signal handling and an empty
+// signal mask in the child; safe from several threads at once.
+// Guarantees: the child holds no descriptor but its standard three (everything else is closed
+// at spawn, whoever opened it); the child is always reaped; no thread is started.
+// Does not: bound the child's run time (the program bounds itself, as curl does with -m),
+// report the exit status, or capture standard error.
+class SpawnedProcess : public ChildProcess {
+public:
+    std::optional<std::string> run(const ChildRun& run) override;
+};
+
+}  // namespace glucolamp

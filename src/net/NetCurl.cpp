@@ -1,0 +1,125 @@
+#include <atomic>
+#include <charconv>
+#include <mutex>
+#include <string_view>
+
+#include "net/Net.h"
+#include "net/NetBackends.h"
+#include "platform/ChildProcess.h"
+#include "settings/Settings.h"
+
+namespace glucolamp::Net {
+namespace {
+
+std::atomic<int> gTransferLimit{15};
+std::mutex gExecutableMutex;
+std::string gExecutable = kCurl;
+
+std::string executable() {
+    std::lock_guard lock(gExecutableMutex);
+    return gExecutable;
+}
+
+// curl's configuration text turns these escapes back into the characters inside a quoted
+// value; the backslash goes first so the later escapes are not doubled.
+std::string escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+bool hasControlCharacter(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// A bearer token is printable by definition. One holding a control character would, once curl
+// has turned the escapes back, break the header line and add lines of its own; so it is never
+// sent. The request goes out as a signed-out one, the service answers 401 and the poll drops
+// the unusable token, which sends the user to sign in again.
+std::string sendableToken(std::string token) {
+    return hasControlCharacter(token) ? std::string() : token;
+}
+
+std::string configText(const std::optional<std::string>& body) {
+    std::string text = "header = \"Authorization: Bearer " + escaped(sendableToken(Settings::token())) + "\"\n";
+    if (body) text += "data-binary = \"" + escaped(*body) + "\"\n";
+    return text;
+}
+
+std::string address(const std::string& path) {
+    const std::string base = Settings::url();
+    const auto first = base.find_first_not_of('/');
+    if (first == std::string::npos) return path;
+    const auto last = base.find_last_not_of('/');
+    return base.substr(first, last - first + 1) + path;
+}
+
+std::vector<std::string> arguments(const std::string& path, const std::optional<std::string>& body,
+                                   const std::optional<std::string>& interfaceName) {
+    std::vector<std::string> args = {
+        "-s", "-m", std::to_string(gTransferLimit.load()), "-K", "-", "-w", "\n%{http_code}"};
+    if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
+    if (body) args.insert(args.end(), {"-H", "Content-Type: application/json"});
+    args.push_back(address(path));
+    return args;
+}
+
+// An optional sign and one or more digits, nothing else.
+std::optional<std::int64_t> decimalInteger(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// curl's write-out puts a line feed and the status after the body; only that last line feed
+// is removed, so a body that ends with its own keeps it.
+Result splitOutput(const std::string& output) {
+    const auto lineFeed = output.rfind('\n');
+    if (lineFeed == std::string::npos) return std::nullopt;
+    auto status = decimalInteger(std::string_view(output).substr(lineFeed + 1));
+    if (!status) return std::nullopt;
+    return Response{*status, output.substr(0, lineFeed)};
+}
+
+}  // namespace
+
+Result curl(const std::string& path, const std::optional<std::string>& body,
+            const std::optional<std::string>& interfaceName) {
+    // The token and the body go on standard input, never on the command line, where every
+    // user of the machine could read them.
+    auto output =
+        detail::processes().run(ChildRun{executable(), arguments(path, body, interfaceName), configText(body)});
+    if (!output) return std::nullopt;
+    return splitOutput(*output);
+}
+
+void setTransferLimit(int seconds) {
+    gTransferLimit = seconds;
+}
+
+void setCurlExecutable(const std::string& path) {
+    std::lock_guard lock(gExecutableMutex);
+    gExecutable = path;
+}
+
+}  // namespace glucolamp::Net

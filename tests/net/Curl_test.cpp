@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "net/Net.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+using Args = std::vector<std::string>;
+
+class Curl : public ::testing::Test {
+protected:
+    ~Curl() override {
+        Net::setTransferLimit(15);
+        Net::setCurlExecutable(Net::kCurl);
+    }
+    // The one run that Net::curl made.
+    ChildRun onlyRun() const {
+        const auto runs = fake.processes.runs();
+        EXPECT_EQ(runs.size(), 1u);
+        return runs.empty() ? ChildRun{} : runs.front();
+    }
+    fake::FakePlatform fake;
+};
+
+TEST_F(Curl, CommandLineAndConfigurationText) {
+    struct Case {
+        const char* name;
+        std::string url, token, path;
+        std::optional<std::string> body, interfaceName;
+        Args args;
+        std::string input;
+    };
+    const std::string w = "\n%{http_code}";
+    const Case cases[] = {
+        {"no interface and no body",
+         "https://glucose.test",
+         "t0ken",
+         "/api/v1/current",
+         std::nullopt,
+         std::nullopt,
+         {"-s", "-m", "15", "-K", "-", "-w", w, "https://glucose.test/api/v1/current"},
+         "header = \"Authorization: Bearer t0ken\"\n"},
+        {"an interface and a body: interface first, the address last",
+         "https://glucose.test",
+         "t0ken",
+         "/api/v1/auth/logout",
+         "{}",
+         "en0",
+         {"-s", "-m", "15", "-K", "-", "-w", w, "--interface", "en0", "-H", "Content-Type: application/json",
+          "https://glucose.test/api/v1/auth/logout"},
+         "header = \"Authorization: Bearer t0ken\"\ndata-binary = \"{}\"\n"},
+        {"a base address ending in slashes, the query unchanged",
+         "https://glucose.test//",
+         "t",
+         "/api/v1/history?hours=6",
+         std::nullopt,
+         std::nullopt,
+         {"-s", "-m", "15", "-K", "-", "-w", w, "https://glucose.test/api/v1/history?hours=6"},
+         "header = \"Authorization: Bearer t\"\n"},
+        {"an empty base address",
+         "",
+         "t",
+         "/api/v1/current",
+         std::nullopt,
+         std::nullopt,
+         {"-s", "-m", "15", "-K", "-", "-w", w, "/api/v1/current"},
+         "header = \"Authorization: Bearer t\"\n"},
+        {"a body with a double quote, a backslash and line breaks",
+         "https://glucose.test",
+         "t",
+         "/api/v1/auth/login",
+         "{\"password\":\"a\\\"b\\\\c\"}\r\n",
+         std::nullopt,
+         {"-s", "-m", "15", "-K", "-", "-w", w, "-H", "Content-Type: application/json",
+          "https://glucose.test/api/v1/auth/login"},
+         "header = \"Authorization: Bearer t\"\ndata-binary = "
+         "\"{\\\"password\\\":\\\"a\\\\\\\"b\\\\\\\\c\\\"}\\r\\n\"\n"},
+        {"an empty token still sends the header",
+         "https://glucose.test",
+         "",
+         "/api/v1/current",
+         std::nullopt,
+         std::nullopt,
+         {"-s", "-m", "15", "-K", "-", "-w", w, "https://glucose.test/api/v1/current"},
+         "header = \"Authorization: Bearer \"\n"},
+        {"a token with a quote and a backslash, escaped",
+         "https://glucose.test",
+         "a\"b\\c",
+         "/api/v1/current",
+         std::nullopt,
+         std::nullopt,
+         {"-s", "-m", "15", "-K", "-", "-w", w, "https://glucose.test/api/v1/current"},
+         "header = \"Authorization: Bearer a\\\"b\\\\c\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform platform;
+        Settings::setUrl(c.url);
+        Settings::setToken(c.token);
+        Net::curl(c.path, c.body, c.interfaceName);
+        const auto runs = platform.processes.runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].executable, "/usr/bin/curl");
+        EXPECT_EQ(runs[0].args, c.args);
+        EXPECT_EQ(runs[0].input, c.input);
+    }
+}
+
+// curl turns the \r and \n escapes of its configuration text back into line breaks, which
+// would end the header line and start lines of the token's choosing.
+TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
+    using namespace std::string_literals;
+    for (const std::string& token :
+         {"abc\r\nX-Injected: yes"s, "abc\nAuthorization: Bearer other"s, "a\0b"s, "tab\there"s, "del\x7f"s}) {
+        SCOPED_TRACE(token);
+        fake::FakePlatform platform;
+        Settings::setToken(token);
+        Net::curl("/api/v1/current", std::nullopt, std::nullopt);
+        ASSERT_EQ(platform.processes.runs().size(), 1u);
+        EXPECT_EQ(platform.processes.runs()[0].input, "header = \"Authorization: Bearer \"\n");
+    }
+}
+
+TEST_F(Curl, TokenWithNonAsciiLettersIsSentAsItsBytes) {
+    Settings::setToken("токен");
+    Net::curl("/api/v1/current", std::nullopt, std::nullopt);
+    EXPECT_EQ(onlyRun().input, "header = \"Authorization: Bearer токен\"\n");
+}
+
+TEST_F(Curl, TransferLimitAndProgramCanBeChanged) {
+    Net::setTransferLimit(2);
+    Net::setCurlExecutable("/opt/other/curl");
+    Net::curl("/api/v1/current", std::nullopt, std::nullopt);
+    const auto run = onlyRun();
+    EXPECT_EQ(run.executable, "/opt/other/curl");
+    EXPECT_EQ((Args{run.args[1], run.args[2]}), (Args{"-m", "2"}));
+}
+
+TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> output;
+        Net::Result result;
+    };
+    const Case cases[] = {
+        {"a JSON object and 200", "{\"value\":5.4}\n200", Net::Response{200, "{\"value\":5.4}"}},
+        {"a body ending in a line feed keeps it", "line\n\n204", Net::Response{204, "line\n"}},
+        {"a body of several lines", "a\nb\n500", Net::Response{500, "a\nb"}},
+        {"no answer", "\n000", Net::Response{0, ""}},
+        {"a sign", "x\n+401", Net::Response{401, "x"}},
+        {"a negative number", "x\n-1", Net::Response{-1, "x"}},
+        {"empty output", "", std::nullopt},
+        {"no line feed", "200", std::nullopt},
+        {"nothing after the line feed", "body\n", std::nullopt},
+        {"a space before the status", "body\n 200", std::nullopt},
+        {"a space after the status", "body\n200 ", std::nullopt},
+        {"a bare sign", "body\n-", std::nullopt},
+        {"letters", "body\nabc", std::nullopt},
+        {"an invalid byte", "body\n20\xff", std::nullopt},
+        {"beyond 64 bits", "body\n99999999999999999999", std::nullopt},
+        {"curl could not start", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.processes.setScript([&](const ChildRun&) { return c.output; });
+        EXPECT_EQ(Net::curl("/api/v1/current", std::nullopt, std::nullopt), c.result);
+    }
+}
+
+}  // namespace
+}  // namespace glucolamp

@@ -1,0 +1,104 @@
+// The sample service as the application meets it: through Net and the real curl.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "linux/SpawnedProcess.h"
+#include "net/Net.h"
+#include "platform/fake/FakePlatform.h"
+#include "reading/Reading.h"
+#include "settings/Settings.h"
+#include "support/SampleService.h"
+
+namespace glucolamp {
+namespace {
+
+using nlohmann::json;
+using test::SampleService;
+
+class SampleServiceApi : public ::testing::TestWithParam<SampleService::Scheme> {
+protected:
+    SampleServiceApi() : service(GetParam()) {
+        Net::install(&processes, &fake.interfaces);
+        Settings::setUrl(service.url());
+    }
+    // Signs in to the demo account and keeps the token as the application does.
+    void signIn() {
+        auto result = Net::request("/api/v1/auth/login",
+                                   R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Linux"})");
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200);
+        Settings::setToken(json::parse(result->body).at("token").get<std::string>());
+    }
+    std::int64_t status(const std::string& path, const std::optional<std::string>& body = std::nullopt) {
+        auto result = Net::request(path, body);
+        return result ? result->status : -1;
+    }
+
+    fake::FakePlatform fake;
+    SpawnedProcess processes;
+    SampleService service;
+};
+
+TEST_P(SampleServiceApi, SignInIsCheckedAndEveryOtherRequestNeedsTheToken) {
+    EXPECT_EQ(status("/api/v1/current"), 401);
+    EXPECT_EQ(status("/api/v1/auth/login", R"({"email":"demo@glucolamp.org","password":"wrong"})"), 401);
+    EXPECT_EQ(status("/api/v1/auth/login", "not json"), 422);
+    EXPECT_EQ(status("/api/v1/auth/login", R"({"email":"demo@glucolamp.org"})"), 422);
+    signIn();
+    EXPECT_EQ(status("/api/v1/current"), 200);
+    EXPECT_EQ(status("/api/v1/history?hours=3"), 200);
+    EXPECT_EQ(status("/api/v1/history?hours=x"), 422);
+    EXPECT_EQ(status("/api/v1/auth/logout", "{}"), 200);
+    EXPECT_EQ(status("/api/v1/current"), 401) << "signed out, the token is gone";
+    service.acceptToken("given");
+    Settings::setToken("given");
+    EXPECT_EQ(status("/api/v1/current"), 200);
+}
+
+TEST_P(SampleServiceApi, CurrentReadingHasEveryMemberTheApplicationReads) {
+    signIn();
+    auto result = Net::request("/api/v1/current");
+    ASSERT_TRUE(result);
+    const auto reading = readingFromBody(result->body);
+    ASSERT_TRUE(reading);
+    const auto value = readNumber(field(*reading, "value"));
+    const auto ts = readNumber(field(*reading, "ts"));
+    ASSERT_TRUE(value && ts);
+    EXPECT_DOUBLE_EQ(*value * 10, std::round(*value * 10)) << "one decimal";
+    EXPECT_EQ(static_cast<std::int64_t>(*ts) % 300, 0) << "every 5 minutes";
+    EXPECT_LE(*ts, static_cast<double>(std::time(nullptr)));
+    EXPECT_EQ(readNumber(field(*reading, "low")), 3.9);
+    EXPECT_EQ(readNumber(field(*reading, "high")), 10.0);
+    EXPECT_GE(readNumber(field(*reading, "day_max")).value_or(0), *value);
+    const std::set<std::string> statuses = {"срочно низкий", "низкий", "норма", "высокий", "очень высокий"};
+    const std::set<std::string> trends = {"стабильно", "медленно растёт", "быстро растёт", "медленно падает",
+                                          "быстро падает"};
+    EXPECT_TRUE(statuses.count(field(*reading, "status"))) << field(*reading, "status");
+    EXPECT_TRUE(trends.count(field(*reading, "trend"))) << field(*reading, "trend");
+    EXPECT_FALSE(field(*reading, "arrow").empty());
+    EXPECT_EQ(field(*reading, "phrase").rfind("Сахар ", 0), 0u) << field(*reading, "phrase");
+}
+
+TEST_P(SampleServiceApi, HistoryHoldsAPointEveryFiveMinutesOfTheRange) {
+    signIn();
+    auto result = Net::request("/api/v1/history?hours=6");
+    ASSERT_TRUE(result);
+    const auto points = json::parse(result->body).at("points");
+    ASSERT_EQ(points.size(), 6u * 12 + 1);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_EQ(points[i][0].get<std::int64_t>() - points[i - 1][0].get<std::int64_t>(), 300);
+        EXPECT_GT(points[i][1].get<double>(), 2.0);
+        EXPECT_LT(points[i][1].get<double>(), 23.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SampleServiceApi,
+                         ::testing::Values(SampleService::Scheme::Https, SampleService::Scheme::Http),
+                         [](const auto& info) {
+                             return info.param == SampleService::Scheme::Https ? "Https" : "Http";
+                         });
+
+}  // namespace
+}  // namespace glucolamp

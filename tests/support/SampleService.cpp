@@ -1,0 +1,206 @@
+#include "support/SampleService.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace glucolamp::test {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartLimit = std::chrono::seconds(20);
+constexpr auto kStopLimit = std::chrono::seconds(20);
+
+std::vector<char*> argvOf(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Spawns a program with its standard output on `output`; without one, it and standard error
+// go to /dev/null.
+pid_t start(std::vector<std::string> args, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    auto argv = argvOf(args);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " + args[0]);
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+void openssl(std::vector<std::string> args) {
+    args.insert(args.begin(), "/usr/bin/openssl");
+    const int status = waitFor(start(args, -1));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("openssl " + args[1] + " failed");
+}
+
+// A CA of its own and a server certificate for 127.0.0.1 and localhost, signed by it.
+void makeCertificates(const std::string& folder) {
+    const std::string ec = "ec_paramgen_curve:prime256v1";
+    openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout", folder + "/ca.key", "-out",
+             folder + "/ca.pem", "-days", "2", "-subj", "/CN=Glucolamp Test CA"});
+    openssl({"req", "-newkey", "ec", "-pkeyopt", ec, "-nodes", "-keyout", folder + "/server.key", "-out",
+             folder + "/server.csr", "-subj", "/CN=localhost"});
+    std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                                             "basicConstraints=CA:FALSE\n"
+                                             "extendedKeyUsage=serverAuth\n";
+    openssl({"x509", "-req", "-in", folder + "/server.csr", "-CA", folder + "/ca.pem", "-CAkey", folder + "/ca.key",
+             "-CAcreateserial", "-out", folder + "/server.pem", "-days", "2", "-extfile", folder + "/server.ext"});
+}
+
+// The service's first line, waited for within a bound.
+std::string firstLine(int fd) {
+    std::string text;
+    const auto deadline = Clock::now() + kStartLimit;
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) throw std::runtime_error("the sample service did not say where it listens");
+        pollfd pfd{fd, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) throw std::runtime_error("the sample service ended before it listened");
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+SampleService::SampleService(Scheme scheme) : scheme_(scheme) {
+    char folder[] = "/tmp/glucolamp-service.XXXXXX";
+    if (!mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
+    folder_ = folder;
+    std::vector<std::string> args = {GLUCOLAMP_BINARY_DIR "/tools/sample-service/glucolamp-sample-service", "--port",
+                                     "0"};
+    if (scheme == Scheme::Https) {
+        makeCertificates(folder_);
+        args.insert(args.end(), {"--cert", folder_ + "/server.pem", "--key", folder_ + "/server.key"});
+    } else {
+        args.push_back("--http");
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    output_ = fds[0];
+    pid_ = start(args, fds[1]);
+    close(fds[1]);
+    const std::string line = firstLine(output_);
+    const std::string prefix = "listening ";
+    if (line.rfind(prefix, 0) != 0) throw std::runtime_error("unexpected first line: " + line);
+    url_ = line.substr(prefix.size());
+
+    if (scheme == Scheme::Https) {
+        if (const char* old = std::getenv("CURL_CA_BUNDLE")) {
+            hadCaBundle_ = true;
+            oldCaBundle_ = old;
+        }
+        setenv("CURL_CA_BUNDLE", caFile().c_str(), 1);
+    }
+}
+
+SampleService::~SampleService() {
+    if (scheme_ == Scheme::Https) {
+        if (hadCaBundle_)
+            setenv("CURL_CA_BUNDLE", oldCaBundle_.c_str(), 1);
+        else
+            unsetenv("CURL_CA_BUNDLE");
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        const auto deadline = Clock::now() + kStopLimit;
+        pid_t done = 0;
+        while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (done != pid_) {
+            kill(pid_, SIGKILL);
+            waitFor(pid_);
+            ADD_FAILURE() << "the sample service did not end on SIGTERM";
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << "the sample service ended with status " << status;
+        }
+    }
+    if (output_ >= 0) close(output_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string SampleService::url() const {
+    return url_;
+}
+
+std::string SampleService::caFile() const {
+    return folder_ + "/ca.pem";
+}
+
+std::string SampleService::control(const std::string& path, const std::optional<std::string>& body) const {
+    httplib::Client client(url_);
+    if (scheme_ == Scheme::Https) {
+        client.set_ca_cert_path(caFile().c_str());
+        client.enable_server_certificate_verification(true);
+    }
+    client.set_connection_timeout(10);
+    client.set_read_timeout(10);
+    auto result = body ? client.Post(path.c_str(), *body, "application/json") : client.Get(path.c_str());
+    if (!result || result->status != 200) throw std::runtime_error("sample service control " + path + " failed");
+    return result->body;
+}
+
+void SampleService::script(const std::string& path, std::vector<ScriptedAnswer> answers) {
+    json list = json::array();
+    for (const auto& a : answers)
+        list.push_back({{"status", a.status}, {"body", a.body}, {"delay_ms", a.delayMs}, {"drop", a.drop}});
+    control("/_control/script", json{{"path", path}, {"answers", list}}.dump());
+}
+
+std::vector<RecordedRequest> SampleService::requests() const {
+    std::vector<RecordedRequest> seen;
+    for (const auto& r : json::parse(control("/_control/requests", std::nullopt)))
+        seen.push_back({r.at("method"), r.at("path"), r.at("authorization"), r.at("content_type"), r.at("body")});
+    return seen;
+}
+
+void SampleService::acceptToken(const std::string& token) {
+    control("/_control/token", json{{"token", token}}.dump());
+}
+
+void SampleService::reset() {
+    control("/_control/reset", "{}");
+}
+
+}  // namespace glucolamp::test
