@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidgetAction>
 #include <thread>
 #include <vector>
 
 #include "chart/ChartView.h"
 #include "desktop/ChartWidget.h"
+#include "desktop/QtCanvas.h"
 #include "desktop/QtMainQueue.h"
 #include "desktop/QtMenu.h"
 #include "desktop/QtTestApp.h"
@@ -29,7 +32,6 @@ MenuItem chartItem() {
 class QtMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::qtApp();
         menu.hostChart(chart, clock, calendar);
         menu.onCommand = [this](Command c) { chosen.push_back(c); };
     }
@@ -40,6 +42,7 @@ protected:
         for (const MenuItem& item : items) menu.append(item);
     }
 
+    QApplication& app = test::qtApp();  // before the menu's widgets
     fake::FakeClock clock;
     fake::FakeCalendar calendar{3 * 3600};
     ChartView chart;
@@ -119,21 +122,56 @@ TEST_F(QtMenuTest, AChosenItemRunsItsCommandAfterTheMenuHasClosed) {
     EXPECT_FALSE(menu.widget().isVisible());
 }
 
-TEST_F(QtMenuTest, DisabledRowsAndTheChartChooseNothingAndKeepTheMenuOpen) {
-    build();
-    menu.widget().popup(QPoint(50, 50));
-    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
-    menu.widget().actions()[0]->trigger();
-    auto* widget = qobject_cast<QWidgetAction*>(menu.widget().actions()[1])->defaultWidget();
-    const QPointF inPlot(200, 100);
-    QMouseEvent press(QEvent::MouseButtonPress, inPlot, widget->mapToGlobal(inPlot), Qt::LeftButton, Qt::LeftButton,
+// Where the chart's leftmost range button ("3 ч") lies: the row is laid out from the right
+// edge (14 from it), each button its label's width plus 12, 4 apart, 17 high from y 5.
+QPointF threeHourButton(const QWidget& chartWidget) {
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    QtCanvas canvas(painter, chartWidget.palette());
+    const TextStyle small{Font{Font::Family::System, 10, Font::Weight::Regular},
+                          Color::named(Color::Name::SecondaryLabel)};
+    double right = chartWidget.width() - 14;
+    for (const char* label : {"24 ч", "12 ч", "6 ч"}) right -= canvas.textWidth(label, small) + 12 + 4;
+    return QPointF(right - (canvas.textWidth("3 ч", small) + 12) / 2, 5 + 17 / 2.0);
+}
+
+void click(QWidget* widget, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inPlot, widget->mapToGlobal(inPlot), Qt::LeftButton, Qt::NoButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
     QCoreApplication::processEvents();
+}
+
+TEST_F(QtMenuTest, ClicksOnTheChartPickRangesAndNeverCloseTheMenu) {
+    std::vector<std::int64_t> ranges;
+    chart.onRange = [&](std::int64_t h) { ranges.push_back(h); };
+    build();
+    menu.widget().popup(QPoint(50, 50));
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    auto* widget = qobject_cast<QWidgetAction*>(menu.widget().actions()[1])->defaultWidget();
+    widget->grab();  // the chart lays its buttons out as it draws
+
+    click(widget, QPointF(200, 100));  // the plot
+    EXPECT_TRUE(ranges.empty());
+    click(widget, threeHourButton(*widget));
+    EXPECT_EQ(ranges, std::vector<std::int64_t>{3});
+    EXPECT_EQ(chart.hours(), 3);
     EXPECT_TRUE(menu.widget().isVisible());
+    EXPECT_TRUE(chosen.empty());
+}
+
+TEST_F(QtMenuTest, ADisabledRowChoosesNothing) {
+    build();
+    menu.widget().popup(QPoint(50, 50));
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    QAction* status = menu.widget().actions()[0];
+    menu.widget().setActiveAction(status);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&menu.widget(), &enter);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(chosen.empty());
 }
 

@@ -52,6 +52,10 @@ struct FocusCase {
     const char* focused;
 };
 
+void PrintTo(const FocusCase& c, std::ostream* os) {
+    *os << "email \"" << c.email << "\"";
+}
+
 class FocusRule : public QtSignInDialogTest, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(FocusRule, TheFieldsComeUpFilledAndFocusedAsAsked) {
@@ -74,7 +78,8 @@ TEST_P(FocusRule, TheFieldsComeUpFilledAndFocusedAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FocusRule,
                          ::testing::Values(FocusCase{"", false, "email"},
-                                           FocusCase{"demo@glucolamp.org", true, "password"}));
+                                           FocusCase{"demo@glucolamp.org", true, "password"}),
+                         [](const auto& info) { return std::string(info.param.focused) + "_focused"; });
 
 TEST_F(QtSignInDialogTest, EnterSignsInWithTheFieldsAsTyped) {
     const SignInAnswer answer = runWith(dialog, form("", false), [](SignInWindow& w) {

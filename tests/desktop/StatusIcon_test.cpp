@@ -15,6 +15,15 @@ struct ShownCase {
     const char* shown;
 };
 
+void PrintTo(const ShownCase& c, std::ostream* os) {
+    *os << c.title << " in " << c.slot.width() << "x" << c.slot.height();
+}
+
+std::string caseName(const ::testing::TestParamInfo<ShownCase>& info) {
+    static const char* const names[] = {"value", "value_with_age", "negative", "dash", "no_arrow", "wide_slot"};
+    return names[info.index];
+}
+
 class ShownText : public ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShownText, ASquareSlotShowsTheValueAWideOneTheWholeTitle) {
@@ -26,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShownText,
                          ::testing::Values(ShownCase{"5,4→", {22, 22}, "5,4"}, ShownCase{"12,0↗·12м", {24, 24}, "12,0"},
                                            ShownCase{"-0,0↘", {22, 22}, "-0,0"}, ShownCase{"—", {22, 22}, "—"},
                                            ShownCase{"5,4", {22, 22}, "5,4"},
-                                           ShownCase{"12,0↗·12м", {64, 24}, "12,0↗·12м"}));
+                                           ShownCase{"12,0↗·12м", {64, 24}, "12,0↗·12м"}),
+                         caseName);
 
 // Qt's tooltips take text that looks like markup as rich text; a status text must show as is.
 TEST(QtStatusItemTest, TooltipsShowTheirTextLiterally) {
