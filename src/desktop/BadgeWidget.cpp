@@ -19,13 +19,16 @@ BadgeWidget::BadgeWidget(double cornerRadius, bool translucent)
     setWindowTitle(QStringLiteral("Glucolamp"));
 }
 
+// Every redraw of the application sets text and colours; only a change repaints.
 void BadgeWidget::setText(const QString& text, const QColor& color) {
+    if (text == text_ && color == textColor_) return;
     text_ = text;
     textColor_ = color;
     update();
 }
 
 void BadgeWidget::setBackground(const QColor& color) {
+    if (color == background_) return;
     background_ = color;
     update();
 }

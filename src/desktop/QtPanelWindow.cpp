@@ -62,12 +62,13 @@ Rect QtPanelWindow::frame() const {
 }
 
 void QtPanelWindow::apply(const Rect& frame) {
-    if (widget_) widget_->setGeometry(toQRect(frame));
+    if (widget_ && widget_->geometry() != toQRect(frame)) widget_->setGeometry(toQRect(frame));
 }
 
 void QtPanelWindow::setFrame(const Rect& frame) {
+    const bool changed = !widget_ || widget_->geometry() != toQRect(frame);
     apply(frame);
-    save();
+    if (changed) save();
 }
 
 void QtPanelWindow::save() {
@@ -109,7 +110,9 @@ void QtPanelWindow::setBackground(const Color& color) {
 }
 
 void QtPanelWindow::setTooltip(const std::string& text) {
-    if (widget_) widget_->setToolTip(literalToolTip(text));
+    if (!widget_) return;
+    const QString tip = literalToolTip(text);
+    if (widget_->toolTip() != tip) widget_->setToolTip(tip);
 }
 
 std::optional<Rect> QtPanelWindow::restoreFrame(const std::string& name) {

@@ -33,6 +33,9 @@ void QtStatusItem::attachMenu() {
 }
 
 void QtStatusItem::setTitle(const std::string& text, const TextStyle& style) {
+    // Every redraw sets the title; an unchanged one costs the tray host no repaint.
+    const bool same = title_ && title_->first == text && title_->second == style && slot() == drawnFor_;
+    if (same && tray_.isVisible()) return;
     title_ = std::make_pair(text, style);
     redraw();
     if (!tray_.isVisible()) {
@@ -43,7 +46,8 @@ void QtStatusItem::setTitle(const std::string& text, const TextStyle& style) {
 }
 
 void QtStatusItem::setTooltip(const std::string& text) {
-    tray_.setToolTip(literalToolTip(text));
+    const QString tip = literalToolTip(text);
+    if (tray_.toolTip() != tip) tray_.setToolTip(tip);
 }
 
 QSize QtStatusItem::slot() const {
