@@ -7,14 +7,16 @@
 
 namespace glucolamp {
 
-BadgeWidget::BadgeWidget(double cornerRadius, bool translucent)
+BadgeWidget::BadgeWidget(double cornerRadius, bool composited)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       radius_(cornerRadius),
-      translucent_(translucent) {
+      composited_(composited) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setAttribute(Qt::WA_TranslucentBackground, translucent_);
-    setAttribute(Qt::WA_NoSystemBackground, translucent_);
+    // An alpha channel in any case: without a compositor the plate is painted opaque inside the
+    // mask, so the window can take up translucency when one starts.
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!composited_) updateMask();
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Glucolamp"));
 }
@@ -38,14 +40,24 @@ void BadgeWidget::setLabelFont(const QFont& font) {
     update();
 }
 
+void BadgeWidget::setComposited(bool composited) {
+    if (composited == composited_) return;
+    composited_ = composited;
+    if (composited_)
+        clearMask();
+    else
+        updateMask();
+    update();
+}
+
 void BadgeWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    if (translucent_) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (composited_) {
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), radius_, radius_);
         painter.fillPath(plate, background_);
@@ -62,7 +74,7 @@ void BadgeWidget::paintEvent(QPaintEvent*) {
 
 void BadgeWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!translucent_) updateMask();
+    if (!composited_) updateMask();
 }
 
 void BadgeWidget::updateMask() {

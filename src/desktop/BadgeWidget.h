@@ -11,11 +11,12 @@ namespace glucolamp {
 
 // The badge's top-level window: a rounded plate with one centred text. Frameless, above
 // ordinary windows, never focused or activated. A press and move drags it when movable.
-// Rounded corners come from translucency when a compositor runs, from a shape mask otherwise.
+// Rounded corners come from translucency while a compositor runs, from a shape mask otherwise;
+// the window can switch between the two at any time (a compositor may start after it).
 class BadgeWidget : public QWidget {
     Q_OBJECT
 public:
-    BadgeWidget(double cornerRadius, bool translucent);
+    BadgeWidget(double cornerRadius, bool composited);
 
     void setText(const QString& text, const QColor& color);
     void setBackground(const QColor& color);
@@ -23,7 +24,8 @@ public:
     void setMovable(bool movable) { movable_ = movable; }
     const QString& text() const { return text_; }
     const QFont& labelFont() const { return font_; }
-    bool translucent() const { return translucent_; }
+    void setComposited(bool composited);
+    bool composited() const { return composited_; }
 
     std::function<void()> onPress;
     std::function<void()> onRelease;
@@ -40,7 +42,7 @@ private:
     void updateMask();
 
     double radius_;
-    bool translucent_;
+    bool composited_;
     bool movable_ = true;
     QString text_;
     QColor textColor_;

@@ -38,6 +38,7 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() != Qt::LeftButton) return;
     const QPointF at = event->position();
     chart_.mouseUp(Point{at.x(), at.y()});
 }

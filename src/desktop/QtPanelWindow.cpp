@@ -78,6 +78,7 @@ void QtPanelWindow::save() {
 void QtPanelWindow::orderFront() {
     if (!widget_) return;
     if (!widget_->isVisible()) {
+        widget_->setComposited(X11Desktop::compositing());
         const QRect geometry = widget_->geometry();
         X11Desktop::keepOnAllDesktops(*widget_);
         widget_->show();
@@ -106,7 +107,10 @@ double QtPanelWindow::labelWidth() const {
 }
 
 void QtPanelWindow::setBackground(const Color& color) {
-    if (widget_) widget_->setBackground(qtColor(color, widget_->palette()));
+    if (!widget_) return;
+    // Set at every redraw of the application: a compositor started since is taken up within one.
+    widget_->setComposited(X11Desktop::compositing());
+    widget_->setBackground(qtColor(color, widget_->palette()));
 }
 
 void QtPanelWindow::setTooltip(const std::string& text) {

@@ -15,6 +15,10 @@
 
 int main(int argc, char** argv) {
     using namespace glucolamp;
+    // The badge must stay where the user put it and above other windows, which Wayland does not
+    // let a client ask for; under XWayland it can. The user's own choice of platform stands.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glucolamp"));
     QApplication::setDesktopFileName(QString::fromLatin1(Settings::kService));
