@@ -3,16 +3,22 @@
 # tests use the real Secret Service and notification bus without touching the user's own.
 set -euo pipefail
 if [[ "${GLUCOLAMP_IN_SESSION:-}" != 1 ]]; then
-  exec dbus-run-session -- env GLUCOLAMP_IN_SESSION=1 bash "$0" "$@"
+  home=$(mktemp -d /tmp/glucolamp-home.XXXXXX)
+  trap 'rm -rf "$home"' EXIT
+  mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/run"
+  chmod 700 "$home/run"
+  # The bus itself starts with the fresh HOME: a service it activates (a keyring, a notification
+  # server) then never reads or writes the user's own files.
+  status=0
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" GLUCOLAMP_IN_SESSION=1 \
+    dbus-run-session -- bash "$0" "$@" || status=$?
+  exit "$status"
 fi
-home=$(mktemp -d /tmp/glucolamp-home.XXXXXX)
-trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 eval "$(printf %s glucolamp-test | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
-"$@"
-status=$?
-kill "${GNOME_KEYRING_PID:-}" 2>/dev/null || true
-exit $status
+# The daemon returns before it owns its bus name; a client that came first would make the bus
+# start a second keyring, locked and without a default collection.
+gdbus wait --session --timeout 20 org.freedesktop.secrets
+# The keyring ends with the bus when the command has finished.
+exec "$@"

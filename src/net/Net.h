@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/InterfaceList.h"
@@ -44,6 +45,9 @@ Result request(const std::string& path, const std::optional<std::string>& body =
 // One run of curl over one route.
 Result curl(const std::string& path, const std::optional<std::string>& body,
             const std::optional<std::string>& interfaceName);
+
+// curl's output as (status, body): split at the last line feed, the status a decimal integer.
+Result splitCurlOutput(std::string_view output);
 
 // The names of the machine's network cards (wired en*, eth*; wireless wl*) that are up,
 // running and have an IPv4 address, once each, in the system's order.

@@ -91,17 +91,17 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
+}  // namespace
+
 // curl's write-out puts a line feed and the status after the body; only that last line feed
 // is removed, so a body that ends with its own keeps it.
-Result splitOutput(const std::string& output) {
+Result splitCurlOutput(std::string_view output) {
     const auto lineFeed = output.rfind('\n');
-    if (lineFeed == std::string::npos) return std::nullopt;
-    auto status = decimalInteger(std::string_view(output).substr(lineFeed + 1));
+    if (lineFeed == std::string_view::npos) return std::nullopt;
+    auto status = decimalInteger(output.substr(lineFeed + 1));
     if (!status) return std::nullopt;
-    return Response{*status, output.substr(0, lineFeed)};
+    return Response{*status, std::string(output.substr(0, lineFeed))};
 }
-
-}  // namespace
 
 Result curl(const std::string& path, const std::optional<std::string>& body,
             const std::optional<std::string>& interfaceName) {
@@ -110,7 +110,7 @@ Result curl(const std::string& path, const std::optional<std::string>& body,
     auto output =
         detail::processes().run(ChildRun{executable(), arguments(path, body, interfaceName), configText(body)});
     if (!output) return std::nullopt;
-    return splitOutput(*output);
+    return splitCurlOutput(*output);
 }
 
 void setTransferLimit(int seconds) {

@@ -1,2 +1,0 @@
-// Placeholder; the real content lands with its feature.
-namespace glucolamp {}

@@ -1,0 +1,135 @@
+#include "linux/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "linux/AtomicFile.h"
+#include "linux/XdgDirs.h"
+
+namespace glucolamp {
+namespace {
+
+using nlohmann::json;
+
+struct Loaded {
+    enum class State { Absent, Object, Corrupt, Unreadable };
+    State state = State::Absent;
+    json object = json::object();
+};
+
+// The whole file as bytes; nothing with errno set when it could not be read.
+std::optional<std::string> readBytes(const std::filesystem::path& file) {
+    // Non-blocking, so that a FIFO at the file's place cannot hang the caller.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+Loaded load(const std::filesystem::path& file) {
+    const auto bytes = readBytes(file);
+    if (!bytes) return Loaded{errno == ENOENT ? Loaded::State::Absent : Loaded::State::Unreadable};
+    json parsed = json::parse(*bytes, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return Loaded{Loaded::State::Corrupt};
+    return Loaded{Loaded::State::Object, std::move(parsed)};
+}
+
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Moves a settings file that is not a JSON object aside, under a name no other file has; 0 or
+// errno.
+int setAside(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".corrupt-" + utcStamp();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0) continue;
+        return ::rename(file.c_str(), target.c_str()) == 0 ? 0 : errno;
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path SettingsFile::defaultPath() {
+    return XdgDirs::configHome() / "glucolamp" / "settings.json";
+}
+
+std::optional<std::string> SettingsFile::string(const std::string& key) {
+    const Loaded loaded = load(file_);
+    const auto it = loaded.object.find(key);
+    if (it == loaded.object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::optional<bool> SettingsFile::boolean(const std::string& key) {
+    const Loaded loaded = load(file_);
+    const auto it = loaded.object.find(key);
+    if (it == loaded.object.end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
+bool SettingsFile::setString(const std::string& key, const std::string& value) {
+    return write(key, value);
+}
+
+bool SettingsFile::setBoolean(const std::string& key, bool value) {
+    return write(key, value);
+}
+
+template <class T>
+bool SettingsFile::write(const std::string& key, const T& value) {
+    std::lock_guard lock(writing_);
+    Loaded loaded = load(file_);
+    // Writing over a file we could not read would lose what it holds.
+    if (loaded.state == Loaded::State::Unreadable) return false;
+    loaded.object[key] = value;
+    std::string text;
+    try {
+        text = loaded.object.dump(2) + "\n";
+    } catch (const json::exception&) {
+        return false;  // a string that is not UTF-8 has no JSON form
+    }
+    const std::filesystem::path folder = file_.parent_path();
+    if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;
+    // A corrupt file moves aside only once its replacement is safely written.
+    const bool corrupt = loaded.state == Loaded::State::Corrupt;
+    return AtomicFile::replace(file_, text, 0600, [&] { return corrupt ? setAside(file_) : 0; }) == 0;
+}
+
+}  // namespace glucolamp

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/Defaults.h"
+
+namespace glucolamp {
+
+// Settings in one JSON object in a file, booleans as JSON booleans.
+//
+// Supports: reads that go to the file every time (an edit from outside is seen at the next
+// read); writes that read, change one key and replace the file atomically (temporary file in the
+// same folder, fsync, rename), keeping every other key as it was; the folder created 0700 and
+// the file written 0600; calls from any thread (writers are serialised within the process).
+// A file that is not a JSON object reads as empty, and it is renamed aside
+// (settings.json.corrupt-<UTC time>) before the first write replaces it, never deleted.
+// A file that exists but cannot be read makes writes fail rather than lose its content.
+//
+// Does not support: several processes writing at the same moment (the last rename wins); a
+// symbolic link at the file's place is replaced by a regular file on the first write.
+class SettingsFile : public Defaults {
+public:
+    explicit SettingsFile(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/glucolamp/settings.json, by default ~/.config/glucolamp/settings.json.
+    static std::filesystem::path defaultPath();
+
+    std::optional<std::string> string(const std::string& key) override;
+    std::optional<bool> boolean(const std::string& key) override;
+    bool setString(const std::string& key, const std::string& value) override;
+    bool setBoolean(const std::string& key, bool value) override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    template <class T>
+    bool write(const std::string& key, const T& value);
+
+    std::filesystem::path file_;
+    std::mutex writing_;
+};
+
+}  // namespace glucolamp

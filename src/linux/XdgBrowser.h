@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Browser.h"
+
+namespace glucolamp {
+
+// Opens an address with xdg-open (found on PATH), started directly without a shell, the
+// address passed as its one argument.
+//
+// Supports: an address starting with "-" (or an empty one) is refused, so it cannot pass as an
+// option; the child starts in a session of its own with the default signal mask and actions,
+// standard input and output on /dev/null (a browser's chatter cannot reach a status line on our
+// standard output) and no descriptor of ours but standard error; the child is reaped by a
+// detached thread, so it never stays a zombie and the caller never waits.
+// Does not support: reporting whether a browser actually opened.
+class XdgBrowser : public Browser {
+public:
+    void open(const std::string& url) override;
+};
+
+}  // namespace glucolamp

@@ -1,0 +1,113 @@
+#include "linux/AutostartEntry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "linux/FilePermissions.h"
+#include "linux/TempFolder.h"
+
+namespace glucolamp {
+namespace {
+
+class AutostartEntryTest : public ::testing::Test {
+protected:
+    std::string content() const {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void put(const std::string& text) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(file) << text;
+    }
+
+    test::TempFolder temp;
+    std::filesystem::path folder = temp.path() / "config" / "autostart";
+    std::filesystem::path file = folder / "org.glucolamp.Glucolamp.desktop";
+    AutostartEntry entry{file, "/usr/bin/glucolamp"};
+};
+
+TEST_F(AutostartEntryTest, RegisterThenUnregister) {
+    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(entry.registerApp(), std::nullopt);
+    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(content(),
+              "[Desktop Entry]\nType=Application\nName=Glucolamp\nExec=/usr/bin/glucolamp\n"
+              "X-GNOME-Autostart-enabled=true\n");
+    EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"org.glucolamp.Glucolamp.desktop"});
+
+    EXPECT_EQ(entry.unregisterApp(), std::nullopt);
+    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(entry.unregisterApp(), std::nullopt) << "no entry is not an error";
+}
+
+class AutostartHidden : public AutostartEntryTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutostartHidden, ReadsAsNotRegisteredAndRegisteringEnablesIt) {
+    put(std::string("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n") + GetParam() + "\n");
+    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(entry.registerApp(), std::nullopt);
+    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
+                         ::testing::Values("Hidden=true", "X-GNOME-Autostart-enabled=false",
+                                           "X-GNOME-Autostart-enabled = false"));
+
+TEST_F(AutostartEntryTest, AKeyInAnotherGroupDoesNotHideIt) {
+    put("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n[Desktop Action x]\nHidden=true\n");
+    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+}
+
+TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0500);
+    std::optional<std::string> error;
+    {
+        test::FilePermissionsApply obeyed;
+        error = entry.registerApp();
+    }
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+
+    ::chmod(folder.c_str(), 0700);
+    ASSERT_EQ(entry.registerApp(), std::nullopt);
+    ::chmod(folder.c_str(), 0500);
+    {
+        test::FilePermissionsApply obeyed;
+        error = entry.unregisterApp();
+    }
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+}
+
+TEST_F(AutostartEntryTest, AnExecLineWithALineBreakIsRefused) {
+    AutostartEntry injected(file, "/usr/bin/glucolamp\nHidden=false");
+    EXPECT_EQ(injected.registerApp(), "Invalid argument");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(AutostartExecLine, QuotesAndEscapesTheProgramPath) {
+    EXPECT_EQ(AutostartEntry::execLineFor("/usr/bin/glucolamp"), R"("/usr/bin/glucolamp")");
+    EXPECT_EQ(AutostartEntry::execLineFor("/opt/My Apps/glucolamp"), R"("/opt/My Apps/glucolamp")");
+    EXPECT_EQ(AutostartEntry::execLineFor(R"(/o/"$`%\x)"), R"("/o/\\"\\$\\`%%\\\\x")");
+}
+
+TEST(AutostartPath, IsTheApplicationIdentifierUnderXdgConfigHome) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    EXPECT_EQ(AutostartEntry::defaultPath(), "/elsewhere/config/autostart/org.glucolamp.Glucolamp.desktop");
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace glucolamp
