@@ -17,6 +17,7 @@
 #include "linux/SettingsFile.h"
 #include "linux/TempFolder.h"
 #include "settings/Settings.h"
+#include "support/KeyringTokenLock.h"
 #include "support/TokenChecks.h"
 
 extern char** environ;
@@ -74,6 +75,7 @@ std::size_t itemCount(const std::string& service, const std::string& account) {
 
 TEST(SecretServiceStore, TokenThroughSettingsWithTheApplicationIdentifier) {
     REQUIRE_PRIVATE_SESSION();
+    test::KeyringTokenLock lock;  // the application's own item: shared with other tests
     test::TempFolder temp;
     SettingsFile defaults(temp.path() / "settings.json");
     SecretServiceStore store;

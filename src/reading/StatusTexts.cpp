@@ -1,0 +1,54 @@
+#include "reading/StatusTexts.h"
+
+#include <cmath>
+
+namespace glucolamp {
+namespace {
+
+constexpr const char* kNoValue = "—";
+constexpr const char* kAgeSeparator = "·";
+constexpr const char* kMinutesUnit = "м";
+constexpr const char* kNoReadingPrefix = "Glucolamp: ";
+constexpr const char* kSilentPrefix = "Нет связи с сервером ";
+constexpr const char* kSilentMiddle = " мин. Последнее: ";
+
+constexpr std::int64_t kAgeShownAfterMinutes = 10;
+constexpr std::int64_t kSilentAfterMinutes = 3;
+
+}  // namespace
+
+std::optional<std::int64_t> truncatedToInt64(double value) {
+    // 2^63 is exact as a double; every finite double below it and at or above -2^63 truncates
+    // into range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+std::optional<std::int64_t> measurementAge(const Reading& data, Time now) {
+    const auto ts = readNumber(field(data, "ts"));
+    if (!ts) return std::nullopt;
+    const auto seconds = truncatedToInt64(now - *ts);
+    if (!seconds) return std::nullopt;
+    if (*seconds <= -60) return 0;
+    return *seconds / 60;
+}
+
+std::string shortText(const Reading& data, Time now) {
+    const auto value = readNumber(field(data, "value"));
+    if (!value) return kNoValue;
+    std::string text = oneDecimalWithComma(*value) + field(data, "arrow");
+    if (const auto age = measurementAge(data, now); age && *age > kAgeShownAfterMinutes)
+        text += kAgeSeparator + std::to_string(*age) + kMinutesUnit;
+    return text;
+}
+
+std::string tooltip(const Reading& data, Time lastOk, const std::string& lastError, Time now) {
+    if (data.empty()) return kNoReadingPrefix + lastError;
+    const std::string phrase = field(data, "phrase");
+    const auto minutes = truncatedToInt64((now - lastOk) / 60);
+    if (!minutes || *minutes < kSilentAfterMinutes) return phrase;
+    return kSilentPrefix + std::to_string(*minutes) + kSilentMiddle + phrase;
+}
+
+}  // namespace glucolamp

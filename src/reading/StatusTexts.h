@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Types.h"
+#include "reading/Reading.h"
+
+namespace glucolamp {
+
+// The texts that show the state: the title of the status item and the badge, and the tooltip.
+// Pure functions of the state and the clock.
+
+// The age of the measurement ("ts") in whole minutes, never negative: a reading from the future
+// is 0 minutes old. Nothing without a usable "ts", and nothing when the difference is not
+// finite or does not fit a signed 64-bit integer ("ts" inf, nan, 1e300).
+std::optional<std::int64_t> measurementAge(const Reading& data, Time now);
+
+// The value with one decimal and a comma, the arrow, and the age once it exceeds 10 minutes
+// ("5,4↗·12м"); "—" without a usable value.
+std::string shortText(const Reading& data, Time now);
+
+// Without a reading, why ("Glucolamp: " and the last error); with one, its phrase, preceded by
+// how long the server has been silent once that is 3 minutes or more.
+std::string tooltip(const Reading& data, Time lastOk, const std::string& lastError, Time now);
+
+// The value truncated toward zero, when it is finite and fits a signed 64-bit integer.
+std::optional<std::int64_t> truncatedToInt64(double value);
+
+}  // namespace glucolamp

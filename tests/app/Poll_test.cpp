@@ -1,0 +1,196 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+using ::testing::IsEmpty;
+
+// curl's standard output as the transport asks for it: the body, a line break, the status.
+fake::FakeChildProcess::Script answering(int status, std::string body) {
+    return
+        [status, body](const ChildRun&) -> std::optional<std::string> { return body + "\n" + std::to_string(status); };
+}
+// What curl prints when nothing answered.
+fake::FakeChildProcess::Script silence() {
+    return [](const ChildRun&) -> std::optional<std::string> { return std::string("\n000"); };
+}
+
+class Poll : public ::testing::Test {
+protected:
+    void SetUp() override { Settings::setToken("t0ken"); }
+    void poll() {
+        app->fetch();
+        fake.settle();
+    }
+    fake::FakePlatform fake;
+    std::shared_ptr<App> app = App::create(fake.platform);
+};
+
+TEST_F(Poll, FetchTwiceMakesOneRequest) {
+    fake.processes.setScript(answering(200, R"({"value":5.4})"));
+    app->fetch();
+    app->fetch();
+    EXPECT_TRUE(app->fetching);
+    EXPECT_THAT(fake.processes.runs(), IsEmpty());  // the request waits for the work queue
+    EXPECT_EQ(fake.work.pendingCount(), 1u);
+    fake.settle();
+    EXPECT_EQ(fake.processes.runs().size(), 1u);
+    EXPECT_FALSE(app->fetching);
+    EXPECT_EQ(fake.item.title, "5,4");
+}
+
+TEST_F(Poll, InFlightUntilTheResultIsHandledOnTheMainQueue) {
+    fake.processes.setScript(answering(200, R"({"value":5.4})"));
+    app->fetch();
+    fake.work.runAll();
+    EXPECT_TRUE(app->fetching);  // the answer is in, but not yet handled
+    EXPECT_TRUE(app->data.empty());
+    fake.main.runPending();
+    EXPECT_FALSE(app->fetching);
+    EXPECT_EQ(field(app->data, "value"), "5.4");
+}
+
+TEST_F(Poll, TheWorkKeepsTheAppAliveUntilItsResultIsHandled) {
+    fake.processes.setScript(answering(200, R"({"value":5.4})"));
+    app->fetch();
+    std::weak_ptr<App> weak = app;
+    app.reset();
+    EXPECT_FALSE(weak.expired());
+    fake.settle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(fake.item.title, "5,4");
+}
+
+TEST_F(Poll, WithoutATokenNoRequestAndTheDisplayEmpties) {
+    Settings::setToken("");
+    app->data = Reading{{"value", "5.4"}};
+    poll();
+    EXPECT_THAT(fake.processes.runs(), IsEmpty());
+    EXPECT_FALSE(app->fetching);
+    EXPECT_TRUE(app->data.empty());
+    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+    EXPECT_EQ(fake.item.title, "—");
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
+}
+
+struct PollCase {
+    const char* name;
+    fake::FakeChildProcess::Script server;
+    Reading data;  // afterwards; kHeld before
+    bool lastOkMoves;
+    std::string lastError;
+    bool tokenKept;
+    std::vector<std::string> notifications;  // the alert check's
+};
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Reading kHeld{{"value", "5.4"}, {"status", "низкий"}, {"ts", "500"}, {"phrase", "Низко"}};
+
+class PollOutcome : public Poll, public ::testing::WithParamInterface<PollCase> {};
+
+TEST_P(PollOutcome, FollowsTheDecisionTable) {
+    const auto& c = GetParam();
+    app->data = kHeld;
+    const Time heldOk = fake.clock.now() - 60;
+    app->lastOk = heldOk;
+    app->prevStatus = "норма";
+    fake.processes.setScript(c.server);
+    poll();
+    EXPECT_EQ(app->data, c.data);
+    EXPECT_EQ(app->lastOk, c.lastOkMoves ? fake.clock.now() : heldOk);
+    EXPECT_EQ(app->lastError, c.lastError);
+    EXPECT_EQ(Settings::token(), c.tokenKept ? "t0ken" : "");
+    std::vector<std::string> titles;
+    for (const auto& n : fake.notifier.posted) titles.push_back(n.title);
+    EXPECT_EQ(titles, c.notifications);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PollOutcome,
+    ::testing::Values(
+        PollCase{"NoAnswerKeepsTheReading", silence(), kHeld, false, "нет связи с сервером", true, {}},
+        PollCase{"NewerAccepted",
+                 answering(200, R"({"value":3.1,"status":"низкий","ts":530,"phrase":null})"),
+                 Reading{{"value", "3.1"}, {"status", "низкий"}, {"ts", "530"}},
+                 true,
+                 "",
+                 true,
+                 {"Сахар низкий"}},
+        PollCase{"SameTsAcceptedAndChecked",
+                 answering(200, R"({"value":5.4,"status":"низкий","ts":"500","phrase":"Низко"})"),
+                 Reading{{"value", "5.4"}, {"status", "низкий"}, {"ts", "500"}, {"phrase", "Низко"}},
+                 true,
+                 "",
+                 true,
+                 {"Сахар низкий"}},
+        PollCase{"OlderKeptWithoutACheck",
+                 answering(200, R"({"value":3.1,"status":"низкий","ts":400})"),
+                 kHeld,
+                 true,
+                 "",
+                 true,
+                 {}},
+        PollCase{"WithoutTsKept", answering(200, R"({"value":3.1,"status":"низкий"})"), kHeld, true, "", true, {}},
+        PollCase{"EmptyArray", answering(200, "[]"), {}, false, "сервер ответил 200", true, {}},
+        PollCase{"NotJson", answering(200, "<html>oops</html>"), {}, false, "сервер ответил 200", true, {}},
+        PollCase{"Unauthorized", answering(401, R"({"error":"expired"})"), {}, false, "войдите в аккаунт", false, {}},
+        PollCase{"ServerError", answering(500, "{}"), {}, false, "сервер ответил 500", true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Poll, AfterA401TheNextPollMakesNoRequest) {
+    fake.processes.setScript(answering(401, "{}"));
+    poll();
+    const auto requests = fake.processes.runs().size();
+    poll();
+    EXPECT_EQ(fake.processes.runs().size(), requests);
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
+}
+
+TEST_F(Poll, AGoodButEmptyAnswerLeavesOnlyTheProductName) {
+    fake.processes.setScript(answering(200, R"({"value":null})"));
+    poll();
+    EXPECT_TRUE(app->data.empty());
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: ");
+}
+
+// The server goes silent after one good answer: the reading stays, its age and the silence
+// show up as the clock runs, and it turns grey after three minutes.
+TEST_F(Poll, WhenTheServerFallsSilentTheReadingAgesAndGreys) {
+    const Time start = fake.clock.now();
+    fake.processes.setScript(answering(200, R"({"value":5.43,"arrow":"→","status":"норма","phrase":"В норме","ts":)" +
+                                                std::to_string(start - 300) + "}"));
+    app->applicationDidFinishLaunching();
+    fake.settle();
+    ASSERT_EQ(fake.item.title, "5,4→");
+    fake.processes.setScript(silence());
+
+    const auto runFor = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 15) {
+            fake.advance(15);
+            fake.settle();
+        }
+    };
+    runFor(165);  // 2:45 since the good answer
+    EXPECT_EQ(fake.item.tooltip, "В норме");
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::Label));
+    runFor(15);  // 3:00: silent for three minutes, not yet out of date
+    EXPECT_EQ(fake.item.tooltip, "Нет связи с сервером 3 мин. Последнее: В норме");
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::Label));
+    runFor(15);  // 3:15
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::SecondaryLabel));
+    EXPECT_EQ(fake.panelWindow.background, Color::srgb(0.22, 0.25, 0.32, 0.92));
+    EXPECT_EQ(fake.item.title, "5,4→");  // five minutes old plus 3:15: no age yet
+    runFor(165);                         // the measurement is 11 minutes old
+    EXPECT_EQ(fake.item.title, "5,4→·11м");
+    EXPECT_EQ(app->lastError, "нет связи с сервером");
+}
+
+}  // namespace
+}  // namespace glucolamp

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace glucolamp {
+namespace {
+
+const Font kTitleFont{Font::Family::MonospacedDigits, 13, Font::Weight::Medium};
+const Color kWhite = Color::named(Color::Name::White);
+
+struct RenderCase {
+    const char* name;
+    Reading data;
+    double sinceLastOk;
+    std::string title;
+    Color::Name titleColor;
+    Color panelBackground;
+    Color panelText;
+};
+void PrintTo(const RenderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Render : public ::testing::TestWithParam<RenderCase> {
+protected:
+    fake::FakePlatform fake;
+    std::shared_ptr<App> app = App::create(fake.platform);
+};
+
+// The status item and the badge show the same text, coloured by one decision, with the tooltip on both.
+TEST_P(Render, TitleTooltipAndBadgeFromOneState) {
+    const auto& c = GetParam();
+    app->data = c.data;
+    app->lastOk = fake.clock.now() - c.sinceLastOk;
+    app->render();
+    EXPECT_EQ(fake.item.title, c.title);
+    EXPECT_EQ(fake.item.style, (TextStyle{kTitleFont, Color::named(c.titleColor)}));
+    EXPECT_EQ(fake.item.tooltip, app->tooltip());
+    EXPECT_EQ(fake.panelWindow.label, c.title);
+    EXPECT_EQ(fake.panelWindow.labelColor, c.panelText);
+    EXPECT_EQ(fake.panelWindow.background, c.panelBackground);
+    EXPECT_EQ(fake.panelWindow.tooltip, app->tooltip());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Render,
+                         ::testing::Values(RenderCase{"LowButOutOfDate",
+                                                      {{"value", "3.1"}, {"status", "низкий"}},
+                                                      181,
+                                                      "3,1",
+                                                      Color::Name::SecondaryLabel,
+                                                      Color::srgb(0.22, 0.25, 0.32, 0.92),
+                                                      kWhite},
+                                           RenderCase{"UrgentLow",
+                                                      {{"value", "2.9"}, {"status", "срочно низкий"}},
+                                                      10,
+                                                      "2,9",
+                                                      Color::Name::SystemRed,
+                                                      Color::srgb(0.73, 0.11, 0.11, 0.95),
+                                                      kWhite},
+                                           RenderCase{"VeryHigh",
+                                                      {{"value", "15.2"}, {"status", "очень высокий"}},
+                                                      10,
+                                                      "15,2",
+                                                      Color::Name::SystemOrange,
+                                                      Color::srgb(0.71, 0.33, 0.04, 0.95),
+                                                      kWhite},
+                                           RenderCase{"Normal",
+                                                      {{"value", "5.43"}, {"arrow", "→"}, {"status", "норма"}},
+                                                      10,
+                                                      "5,4→",
+                                                      Color::Name::Label,
+                                                      Color::srgb(0.12, 0.16, 0.23, 0.92),
+                                                      Color::srgb(0.29, 0.87, 0.5, 1)},
+                                           RenderCase{"NoDataShowsTheValueGrey",
+                                                      {{"value", "6"}, {"status", "нет данных"}},
+                                                      10,
+                                                      "6,0",
+                                                      Color::Name::SecondaryLabel,
+                                                      Color::srgb(0.22, 0.25, 0.32, 0.92),
+                                                      kWhite}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RenderLaunch, TheFirstDrawIsAGreyDashSayingConnecting) {
+    fake::FakePlatform fake;
+    auto app = App::create(fake.platform);
+    app->render();
+    EXPECT_EQ(fake.item.title, "—");
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::SecondaryLabel));
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
+    EXPECT_EQ(fake.panelWindow.label, "—");
+    EXPECT_EQ(fake.panelWindow.background, Color::srgb(0.22, 0.25, 0.32, 0.92));
+    EXPECT_EQ(fake.panelWindow.labelColor, kWhite);
+    EXPECT_EQ(fake.panelWindow.tooltip, "Glucolamp: подключение…");
+}
+
+}  // namespace
+}  // namespace glucolamp

@@ -1,0 +1,177 @@
+#include "reading/StatusTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "reading/DisplayState.h"
+
+namespace glucolamp {
+namespace {
+
+constexpr Time kNow = 1'800'000'000;
+
+std::string secondsAgo(double seconds) {
+    return numberText(kNow - seconds);
+}
+
+struct AgeCase {
+    const char* name;
+    std::string ts;
+    std::optional<std::int64_t> minutes;
+};
+void PrintTo(const AgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MeasurementAge : public ::testing::TestWithParam<AgeCase> {};
+
+TEST_P(MeasurementAge, WholeMinutesNeverNegative) {
+    const Reading data{{"ts", GetParam().ts}};
+    EXPECT_EQ(measurementAge(data, kNow), GetParam().minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeasurementAge,
+    ::testing::Values(AgeCase{"Now", secondsAgo(0), 0}, AgeCase{"FiftyNineSeconds", secondsAgo(59), 0},
+                      AgeCase{"SixtySeconds", secondsAgo(60), 1}, AgeCase{"OneHundredNineteen", secondsAgo(119), 1},
+                      AgeCase{"FractionTruncated", secondsAgo(60.9), 1}, AgeCase{"TenMinutes", secondsAgo(600), 10},
+                      AgeCase{"HalfAMinuteAhead", secondsAgo(-30), 0}, AgeCase{"MinuteAhead", secondsAgo(-60), 0},
+                      AgeCase{"TwoHoursAhead", secondsAgo(-7200), 0}, AgeCase{"Missing", "", std::nullopt},
+                      AgeCase{"NotANumber", "вчера", std::nullopt}, AgeCase{"Infinite", "inf", std::nullopt},
+                      AgeCase{"MinusInfinite", "-inf", std::nullopt}, AgeCase{"Nan", "nan", std::nullopt},
+                      AgeCase{"BeyondInt64", "1e300", std::nullopt},
+                      AgeCase{"FarPastBeyondInt64", "-1e300", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TitleCase {
+    const char* name;
+    Reading data;
+    std::string title;
+};
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortText : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ShortText, ValueArrowAndAgeOnceOld) {
+    EXPECT_EQ(shortText(GetParam().data, kNow), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortText,
+    ::testing::Values(
+        TitleCase{"NothingHeld", {}, "—"}, TitleCase{"CommaIsNotANumber", {{"value", "5,4"}, {"arrow", "→"}}, "—"},
+        TitleCase{"NoValueNoArrowNoAge", {{"arrow", "→"}, {"ts", secondsAgo(3600)}}, "—"},
+        TitleCase{"ValueAndArrow", {{"value", "5.43"}, {"arrow", "↗"}, {"ts", secondsAgo(180)}}, "5,4↗"},
+        TitleCase{"TenMinutesShowsNoAge", {{"value", "5.43"}, {"arrow", "↗"}, {"ts", secondsAgo(659)}}, "5,4↗"},
+        TitleCase{"ElevenMinutesShowsTheAge", {{"value", "5.43"}, {"arrow", "↗"}, {"ts", secondsAgo(660)}}, "5,4↗·11м"},
+        TitleCase{"AgeWithoutArrow", {{"value", "7"}, {"ts", secondsAgo(7200)}}, "7,0·120м"},
+        TitleCase{"NoUsableTsNoAge", {{"value", "7"}, {"ts", "nan"}}, "7,0"},
+        TitleCase{"FromTheFuture", {{"value", "7"}, {"ts", secondsAgo(-7200)}}, "7,0"},
+        TitleCase{"NearestDoubleAboveHalf", {{"value", "5.45"}}, "5,5"},
+        TitleCase{"ExactTieToEven", {{"value", "5.25"}}, "5,2"},
+        TitleCase{"NegativeZeroKeepsItsSign", {{"value", "-0.04"}}, "-0,0"},
+        TitleCase{"Integral", {{"value", "12"}}, "12,0"},
+        TitleCase{"ArrowUnchanged", {{"value", "3.9"}, {"arrow", " ↓↓ "}}, "3,9 ↓↓ "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TooltipCase {
+    const char* name;
+    Reading data;
+    double silentSeconds;  // since the last good answer
+    std::string lastError;
+    std::string tooltip;
+};
+void PrintTo(const TooltipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Tooltip : public ::testing::TestWithParam<TooltipCase> {};
+
+TEST_P(Tooltip, WhyNothingIsHeldOrThePhrase) {
+    const auto& c = GetParam();
+    EXPECT_EQ(tooltip(c.data, kNow - c.silentSeconds, c.lastError, kNow), c.tooltip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Tooltip,
+    ::testing::Values(
+        TooltipCase{"Connecting", {}, kNow - kDistantPast, "подключение…", "Glucolamp: подключение…"},
+        TooltipCase{"EmptyGoodAnswer", {}, 0, "", "Glucolamp: "},
+        TooltipCase{"ServerAnswered", {}, 0, "сервер ответил 500", "Glucolamp: сервер ответил 500"},
+        TooltipCase{"PhraseAlone", {{"phrase", "В норме"}}, 179, "нет связи с сервером", "В норме"},
+        TooltipCase{"JustUnderThreeMinutes", {{"phrase", "В норме"}}, 179.9, "", "В норме"},
+        TooltipCase{"ThreeMinutes", {{"phrase", "В норме"}}, 180, "", "Нет связи с сервером 3 мин. Последнее: В норме"},
+        TooltipCase{"NoPhrase", {{"value", "5"}}, 600, "", "Нет связи с сервером 10 мин. Последнее: "},
+        TooltipCase{"ClockSetBack", {{"phrase", "В норме"}}, -3600, "", "В норме"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StateCase {
+    const char* name;
+    Reading data;
+    double sinceLastOk;
+    DisplayState state;
+};
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DisplayStates : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(DisplayStates, FirstRuleThatAppliesWins) {
+    const auto& c = GetParam();
+    EXPECT_EQ(displayState(c.data, kNow - c.sinceLastOk, kNow), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayStates,
+    ::testing::Values(StateCase{"RightAfterLaunch", {}, kNow - kDistantPast, DisplayState::Stale},
+                      StateCase{"EmptyEvenIfFresh", {}, 0, DisplayState::Stale},
+                      StateCase{"StalenessWinsOverLow", {{"status", "низкий"}}, 181, DisplayState::Stale},
+                      StateCase{"ExactlyThreeMinutesIsFresh", {{"status", "низкий"}}, 180, DisplayState::Low},
+                      StateCase{"NoData", {{"status", "нет данных"}, {"value", "5"}}, 10, DisplayState::Stale},
+                      StateCase{"UrgentLow", {{"status", "срочно низкий"}}, 10, DisplayState::Low},
+                      StateCase{"DecomposedLow", {{"status", "низки\u0438\u0306"}}, 10, DisplayState::Low},
+                      StateCase{"VeryHigh", {{"status", "очень высокий"}}, 10, DisplayState::High},
+                      StateCase{"BothWordsLowFirst", {{"status", "высокий низкий"}}, 10, DisplayState::Low},
+                      StateCase{"CaseSensitive", {{"status", "Низкий"}}, 10, DisplayState::Normal},
+                      StateCase{"InRange", {{"status", "норма"}}, 10, DisplayState::Normal},
+                      StateCase{"MissingStatus", {{"value", "5"}}, 10, DisplayState::Normal}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DisplayLook, TitleStyleAndPanelColoursPerState) {
+    struct Look {
+        DisplayState state;
+        Color::Name title;
+        PanelColors panel;
+    };
+    const Color white = Color::named(Color::Name::White);
+    const Look looks[] = {
+        {DisplayState::Stale, Color::Name::SecondaryLabel, {Color::srgb(0.22, 0.25, 0.32, 0.92), white}},
+        {DisplayState::Low, Color::Name::SystemRed, {Color::srgb(0.73, 0.11, 0.11, 0.95), white}},
+        {DisplayState::High, Color::Name::SystemOrange, {Color::srgb(0.71, 0.33, 0.04, 0.95), white}},
+        {DisplayState::Normal,
+         Color::Name::Label,
+         {Color::srgb(0.12, 0.16, 0.23, 0.92), Color::srgb(0.29, 0.87, 0.5, 1)}},
+    };
+    for (const auto& look : looks) {
+        const TextStyle style = titleStyle(look.state);
+        EXPECT_EQ(style.font, (Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium}));
+        EXPECT_EQ(style.color, Color::named(look.title));
+        EXPECT_EQ(panelColors(look.state), look.panel);
+    }
+}
+
+TEST(Int64Truncation, TowardZeroWithinRangeOnly) {
+    EXPECT_EQ(truncatedToInt64(-59.9), -59);
+    EXPECT_EQ(truncatedToInt64(-60.5), -60);
+    EXPECT_EQ(truncatedToInt64(9223372036854774784.0), 9223372036854774784);  // the largest double below 2^63
+    EXPECT_EQ(truncatedToInt64(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_FALSE(truncatedToInt64(9223372036854775808.0));
+    EXPECT_FALSE(truncatedToInt64(std::numeric_limits<double>::quiet_NaN()));
+}
+
+}  // namespace
+}  // namespace glucolamp

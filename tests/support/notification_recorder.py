@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""A notification server for tests.
+
+Owns org.freedesktop.Notifications on the bus at --address, announces the capabilities it is given
+and writes every Notify call as one JSON line to the output file. Prints "ready" once it owns
+the name. With --silent it records each call but never answers, like a hung server.
+"""
+import argparse
+import json
+import sys
+
+import dbus
+import dbus.bus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+
+
+def plain(value):
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    if isinstance(value, (dbus.Array, list)):
+        return [plain(v) for v in value]
+    if isinstance(value, (dbus.Dictionary, dict)):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, str):
+        return str(value)
+    if isinstance(value, int):
+        return int(value)
+    return repr(value)
+
+
+class Recorder(dbus.service.Object):
+    def __init__(self, bus, output, capabilities, silent):
+        super().__init__(bus, PATH)
+        self.output = output
+        self.capabilities = capabilities
+        self.silent = silent
+        self.next_id = 1
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as",
+                         async_callbacks=("reply", "error"))
+    def GetCapabilities(self, reply, error):
+        if not self.silent:
+            reply(self.capabilities)
+
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("glucolamp-notification-recorder", "glucolamp", "1", "1.2")
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
+                         async_callbacks=("reply", "error"))
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints,
+               expire_timeout, reply, error):
+        record = {
+            "app_name": plain(app_name),
+            "replaces_id": plain(replaces_id),
+            "app_icon": plain(app_icon),
+            "summary": plain(summary),
+            "body": plain(body),
+            "actions": plain(actions),
+            "hints": plain(hints),
+            "expire_timeout": plain(expire_timeout),
+        }
+        self.output.write(json.dumps(record, ensure_ascii=False) + "\n")
+        self.output.flush()
+        notification_id = self.next_id
+        self.next_id += 1
+        if not self.silent:
+            reply(dbus.UInt32(notification_id))
+
+    @dbus.service.method(NAME, in_signature="u", out_signature="")
+    def CloseNotification(self, notification_id):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--address", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--capabilities", default="body,body-markup")
+    parser.add_argument("--silent", action="store_true")
+    args = parser.parse_args()
+
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.bus.BusConnection(args.address)
+    output = open(args.output, "a", encoding="utf-8")
+    capabilities = [c for c in args.capabilities.split(",") if c]
+    recorder = Recorder(bus, output, capabilities, args.silent)
+    result = bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+    if result != dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
+        print("name taken", flush=True)
+        return 1
+    loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)
+    print("ready", flush=True)
+    loop.run()
+    del recorder
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
