@@ -5,6 +5,10 @@ namespace glucolamp {
 ThreadWorkQueue::ThreadWorkQueue() : worker_([this] { work(); }) {}
 
 ThreadWorkQueue::~ThreadWorkQueue() {
+    shutdown();
+}
+
+void ThreadWorkQueue::shutdown() {
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -13,7 +17,7 @@ ThreadWorkQueue::~ThreadWorkQueue() {
     }
     wake_.notify_all();
     dropped.clear();  // outside the lock: what the tasks hold may do work when released
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void ThreadWorkQueue::submit(std::function<void()> task) {

@@ -24,6 +24,9 @@ public:
     ThreadWorkQueue& operator=(const ThreadWorkQueue&) = delete;
 
     void submit(std::function<void()> task) override;
+    // What the destructor does, earlier: waits for the running task, drops the queued ones and
+    // refuses later ones. Idempotent.
+    void shutdown();
 
 private:
     void work();
