@@ -92,6 +92,32 @@ TEST_F(QtPanelWindowTest, TheLabelWidthFollowsTheText) {
     EXPECT_EQ(badge.window.labelWidth(), ones) << "digits of the badge are monospaced";
 }
 
+TEST_F(QtPanelWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
+    Badge badge(framesFile());
+    const Rect screen = *badge.window.mainScreenVisibleFrame();
+    EXPECT_EQ(badge.window.frame(), (Rect{screen.maxX() - 140, screen.minY() + 8, 80, 26}));
+}
+
+TEST_F(QtPanelWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved) {
+    Badge badge(framesFile());
+    badge.window.setFrame(Rect{800, 100, 80, 26});
+    const Color bg = Color::srgb(0.12, 0.16, 0.23, 0.92), fg = Color::srgb(0.29, 0.87, 0.5);
+    struct Case {
+        const char* text;
+        double minimum;
+    };
+    for (const Case& c : {Case{"—", 54}, Case{"18,8↑↑·120м", 90}, Case{"5,4→", 54}}) {
+        SCOPED_TRACE(c.text);
+        badge.panel.show(c.text, bg, fg);
+        const Rect f = badge.window.frame();
+        EXPECT_EQ(f.maxX(), 880);
+        EXPECT_EQ(f.maxY(), 126);
+        EXPECT_GE(f.width, c.minimum);
+        EXPECT_NEAR(f.width, std::max(54.0, badge.window.labelWidth() + 20), 1);
+        EXPECT_EQ(FrameStore(framesFile()).load(FloatPanel::kAutosaveName), f);
+    }
+}
+
 TEST_F(QtPanelWindowTest, FramesRoundToWholePixelsKeepingTheRightEdge) {
     Badge badge(framesFile());
     for (double width : {54.0, 70.4, 61.5, 96.6}) {

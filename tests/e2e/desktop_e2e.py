@@ -223,13 +223,20 @@ def setUpModule():
     folder = tempfile.mkdtemp(prefix="glucolamp-desktop-e2e-")
     os.makedirs(ARTIFACTS, exist_ok=True)
     SHARED["folder"] = folder
-    SHARED["helpers"] = [subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for command in (
-        ["openbox"],
-        ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-         "--transparent", "false", "--SetDockType", "true", "--SetPartialStrut", "true"],
-        ["xcompmgr", "-c"],
-    )]
-    wait_for("the tray", lambda: output("xdotool", "search", "--onlyvisible", "--class", "trayer").split())
+    SHARED["helpers"] = []
+
+    def start(*command):
+        log = open(os.path.join(folder, command[0] + ".log"), "wb")
+        SHARED["helpers"].append(subprocess.Popen(command, stdout=log, stderr=log))
+
+    # The tray docks itself through the window manager, so the manager comes first.
+    start("openbox")
+    wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+    start("trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+          "--transparent", "false", "--SetDockType", "true", "--SetPartialStrut", "true")
+    start("xcompmgr", "-c")
+    # With no icon yet, the tray may keep its window unmapped.
+    wait_for("the tray", lambda: output("xdotool", "search", "--class", "trayer").split())
     service = SampleService(folder)
     SHARED["service"] = service
     service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
@@ -244,8 +251,9 @@ def tearDownModule():
     app = SHARED.get("app")
     if app and app.process.poll() is None:
         app.process.kill()
-    SHARED["service"].close()
-    for helper in SHARED["helpers"]:
+    if "service" in SHARED:
+        SHARED["service"].close()
+    for helper in SHARED.get("helpers", []):
         helper.terminate()
         helper.wait(BOUND)
     shutil.rmtree(SHARED["folder"], ignore_errors=True)
@@ -365,8 +373,9 @@ class DesktopTest(unittest.TestCase):
         self.app.stop()
 
         SHARED["app"] = Desktop(self.service, SHARED["config"])
-        again = wait_for("the badge after the restart", self.app.badge)
-        self.assertEqual(again[1][:2], moved[:2])
+        again = wait_for("the badge after the restart", self.app.badge)[1]
+        # The badge grows and shrinks with its text towards the left: its right edge is its place.
+        self.assertEqual((again[0] + again[2], again[1]), (moved[0] + moved[2], moved[1]))
         self.assertIsNone(Screen.by_name(DIALOG_TITLE), "signed in: no dialog")
 
     def test_5_a_locked_badge_stays_put_and_every_press_is_a_click(self):
