@@ -10,6 +10,7 @@ hanging the run."""
 
 import json
 import os
+import sys
 import re
 import shutil
 import signal
@@ -231,7 +232,14 @@ def setUpModule():
 
     # The tray docks itself through the window manager, so the manager comes first.
     start("openbox")
-    wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+    try:
+        # A loaded machine can take a while to start the first X clients.
+        wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+                 bound=3 * BOUND)
+    except AssertionError:
+        with open(os.path.join(folder, "openbox.log"), errors="replace") as log:
+            print("openbox said:", log.read(), file=sys.stderr)
+        raise
     start("trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
           "--transparent", "false", "--SetDockType", "true", "--SetPartialStrut", "true")
     start("xcompmgr", "-c")
