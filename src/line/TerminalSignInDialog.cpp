@@ -70,7 +70,7 @@ public:
         active_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
     }
     ~EchoOff() {
-        if (active_) tcsetattr(fd_, TCSAFLUSH, &saved_);
+        if (active_) tcsetattr(fd_, TCSANOW, &saved_);  // keeps whatever was typed after the password
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -160,10 +160,12 @@ SignInAnswer TerminalSignInDialog::run(const SignInForm& form) {
     }
     if (email->empty()) email = form.email;
 
-    terminal.write(printable(form.passwordPlaceholder) + ": ");
     std::optional<std::string> password;
     {
+        // Echo goes off before the prompt shows, so nothing typed in answer to it is echoed
+        // or discarded.
         const EchoOff echoOff(terminal.fd());
+        terminal.write(printable(form.passwordPlaceholder) + ": ");
         password = terminal.readLine(guard);
     }
     if (!password) {
