@@ -1,2 +1,116 @@
-// Placeholder; the real content lands with its feature.
-namespace glucolamp {}
+#include "account/SignIn.h"
+
+#include <utf8proc.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "net/Net.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+constexpr const char* kNoConnection = "Нет связи с сервером. Попробуйте ещё раз.";
+constexpr const char* kWrongCredentials = "Неверная почта или пароль.";
+constexpr const char* kCheckCredentials = "Проверьте почту и пароль (не короче 8 символов).";
+
+// What one answer means: a token ends the loop (an empty one stores nothing), otherwise the
+// message for the next attempt.
+struct Verdict {
+    std::optional<std::string> token;
+    std::string message;
+};
+
+Verdict judge(const Net::Result& result) {
+    if (!result) return {std::nullopt, kNoConnection};
+    if (result->status == 401) return {std::nullopt, kWrongCredentials};
+    if (result->status == 200) {
+        const auto json = nlohmann::json::parse(result->body, nullptr, false);
+        if (json.is_object()) {
+            const auto token = json.find("token");
+            if (token != json.end() && token->is_string()) return {token->get<std::string>(), {}};
+        }
+    }
+    return {std::nullopt, kCheckCredentials};
+}
+
+SignInForm form(const std::string& message, const std::string& email) {
+    SignInForm f;
+    f.title = "Glucolamp — вход";
+    f.message = message;
+    f.email = email;
+    f.emailPlaceholder = "Почта";
+    f.passwordPlaceholder = "Пароль";
+    f.signInButton = "Войти";
+    f.cancelButton = "Отмена";
+    f.focusPassword = !email.empty();  // the known e-mail needs only its password
+    return f;
+}
+
+std::string_view hostOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+    url = url.substr(0, url.find_first_of("/?#"));
+    const auto at = url.rfind('@');
+    if (at != std::string_view::npos) url.remove_prefix(at + 1);
+    return url.substr(0, url.find(':'));
+}
+
+// Spaces (every space separator) and the tab; an undecodable byte is not one.
+bool isSpaceOrTab(utf8proc_int32_t c) {
+    return c == '\t' || (c >= 0 && utf8proc_category(c) == UTF8PROC_CATEGORY_ZS);
+}
+
+}  // namespace
+
+std::string SignIn::hint() {
+    return "Тот же аккаунт, что в личном кабинете " + std::string(hostOf(Settings::kDefaultUrl)) + ".";
+}
+
+std::string SignIn::trimmedEmail(std::string_view typed) {
+    // Decoded forwards once; the kept text runs from the first to the last non-space.
+    std::size_t keepFrom = typed.size();
+    std::size_t keepTo = 0;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(typed.data());
+    for (std::size_t at = 0; at < typed.size();) {
+        utf8proc_int32_t c = -1;
+        auto length = utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(typed.size() - at), &c);
+        if (length <= 0) length = 1;
+        if (!isSpaceOrTab(c)) {
+            if (keepFrom == typed.size()) keepFrom = at;
+            keepTo = at + static_cast<std::size_t>(length);
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    if (keepFrom >= keepTo) return {};
+    return std::string(typed.substr(keepFrom, keepTo - keepFrom));
+}
+
+std::string SignIn::requestBody(const std::string& email, const std::string& password) {
+    const nlohmann::json body = {{"email", email}, {"password", password}, {"device", kDevice}};
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void SignIn::run() {
+    dialog_.activate();
+    std::string message = hint();
+    // The e-mail as last typed; it is also stored, but a refused write must not swap in an
+    // older address for the one the user typed.
+    std::string email = Settings::email();
+    for (;;) {
+        const SignInAnswer answer = dialog_.run(form(message, email));
+        if (!answer.signIn) return;
+        email = trimmedEmail(answer.email);
+        Settings::setEmail(email);
+        const Verdict verdict = judge(Net::request(kPath, requestBody(email, answer.password)));
+        if (verdict.token) {
+            if (!verdict.token->empty()) Settings::setToken(*verdict.token);
+            return;
+        }
+        message = verdict.message;
+    }
+}
+
+}  // namespace glucolamp

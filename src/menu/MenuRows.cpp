@@ -1,2 +1,42 @@
-// Placeholder; the real content lands with its feature.
-namespace glucolamp {}
+#include "menu/MenuRows.h"
+
+namespace glucolamp {
+namespace {
+
+MenuItem action(std::string title, Command command, bool checked = false, bool enabled = true) {
+    return MenuItem{MenuItem::Kind::Action, std::move(title), command, checked, enabled};
+}
+
+MenuItem ofKind(MenuItem::Kind kind) {
+    MenuItem item;
+    item.kind = kind;
+    return item;
+}
+
+MenuItem accountRow(const MenuState& state) {
+    if (state.signedIn) return action("Выйти (" + state.email + ")", Command::Logout);
+    return action("Войти…", Command::Login);
+}
+
+}  // namespace
+
+std::vector<MenuItem> menuRows(const MenuState& state) {
+    return {
+        action(state.status, Command::None, false, false),  // information, never chosen
+        ofKind(MenuItem::Kind::Chart),
+        ofKind(MenuItem::Kind::Separator),
+        action("Уведомления на Mac", Command::ToggleNotify, state.notify),
+        action("Плашка на экране", Command::TogglePanel, state.panel),
+        // Locking a badge that is not on screen makes no sense from the menu.
+        action("Закрепить плашку", Command::ToggleLock, state.panelLocked, state.panel),
+        ofKind(MenuItem::Kind::Separator),
+        action("Обновить", Command::Refresh),
+        action("Открыть личный кабинет", Command::OpenCabinet),
+        action("Запускать при входе", Command::ToggleLogin, state.launchAtLogin),
+        accountRow(state),
+        ofKind(MenuItem::Kind::Separator),
+        action("Выход", Command::Quit),
+    };
+}
+
+}  // namespace glucolamp

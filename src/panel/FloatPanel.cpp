@@ -1,5 +1,8 @@
 #include "panel/FloatPanel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -8,12 +11,28 @@ FloatPanel::FloatPanel(PanelWindow& window) : window_(window) {
     window_.create(PanelWindowStyle{});
     window_.setLabel("…", Color::named(Color::Name::Label));
     window_.setMovable(!Settings::panelLocked());
+    if (!window_.restoreFrame(kAutosaveName)) placeFirstTime();
+    // Only now, so that the first placement is not mistaken for a frame the user chose.
     window_.setAutosaveName(kAutosaveName);
+}
+
+void FloatPanel::placeFirstTime() {
+    const auto screen = window_.mainScreenVisibleFrame();
+    if (!screen) return;  // stays at (0, 0)
+    Rect f = window_.frame();
+    f.x = screen->maxX() - kFirstLeftFromRight;
+    f.y = screen->minY() + kFirstTopGap;
+    window_.setFrame(f);
 }
 
 void FloatPanel::show(const std::string& text, const Color& background, const Color& foreground) {
     window_.setLabel(text, foreground);
     window_.setBackground(background);
+    const double wanted = std::max(kMinWidth, window_.labelWidth() + kLabelPadding);
+    const Rect f = window_.frame();
+    // A point or less is left alone, so that rounding does not make the badge twitch.
+    if (std::abs(f.width - wanted) <= 1) return;
+    window_.setFrame(Rect{f.maxX() - wanted, f.maxY() - kHeight, wanted, kHeight});
 }
 
 void FloatPanel::setTooltip(const std::string& text) {
@@ -35,6 +54,7 @@ void FloatPanel::mouseDown() {
 }
 
 void FloatPanel::mouseUp() {
+    // No distance threshold: any move of the badge, however small, is a drag.
     const Rect f = window_.frame();
     if (f.x == downAt_.x && f.y == downAt_.y && onClick) onClick();
 }

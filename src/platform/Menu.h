@@ -31,7 +31,9 @@ struct MenuItem {
 };
 
 // The status menu. Its content is replaced before every opening; choosing an item calls
-// App::perform with its command. The chart item shows the App's chart.
+// App::perform with its command. The chart item shows the App's chart. Titles are literal
+// text (they hold the user's e-mail and the service's words): a front end whose menus read
+// "&" as a mnemonic marker escapes it ("&&"), and one that reads markup escapes that too.
 class Menu {
 public:
     virtual ~Menu() = default;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/SignInDialog.h"
+
+namespace glucolamp {
+
+// The sign-in dialog loop: ask for the e-mail and password, send them to the service, store
+// the token it returns; on a refusal or no answer, ask again with the reason, until the user
+// signs in or cancels. The password lives only in the dialog's answer and the request body.
+// Runs on the main thread and blocks it during the request.
+class SignIn {
+public:
+    static constexpr const char* kPath = "/api/v1/auth/login";
+    // The device name the service records for the token.
+    static constexpr const char* kDevice = "Linux";
+
+    explicit SignIn(SignInDialog& dialog) : dialog_(dialog) {}
+
+    // Returns when the user has signed in (a token is stored) or cancelled.
+    void run();
+
+    // "Тот же аккаунт, что в личном кабинете <host of the built-in address>."
+    static std::string hint();
+    // The typed e-mail without the spaces and tabs around it (line breaks stay).
+    static std::string trimmedEmail(std::string_view typed);
+    // The JSON body: email, password and device, texts unchanged. A byte sequence that is not
+    // UTF-8 is sent as U+FFFD, since JSON cannot carry it.
+    static std::string requestBody(const std::string& email, const std::string& password);
+
+private:
+    SignInDialog& dialog_;
+};
+
+}  // namespace glucolamp

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Menu.h"
+
+namespace glucolamp {
+
+// What the status menu shows, read afresh before every opening.
+struct MenuState {
+    std::string status;  // the status text (the tooltip)
+    bool notify = true;
+    bool panel = true;
+    bool panelLocked = false;
+    bool launchAtLogin = false;  // the login item is enabled
+    bool signedIn = false;       // a token is stored
+    std::string email;
+};
+
+// The thirteen rows of the status menu, top to bottom: the status line, the chart, the three
+// display switches, the commands, launch at login, the account item and quit. Titles are
+// literal text (an e-mail holding "&" stays as it is).
+std::vector<MenuItem> menuRows(const MenuState& state);
+
+}  // namespace glucolamp

@@ -1,0 +1,130 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/App.h"
+#include "linux/SpawnedProcess.h"
+#include "net/Net.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+#include "support/SampleService.h"
+
+namespace glucolamp {
+namespace {
+
+constexpr const char* kDemoEmail = "demo@glucolamp.org";
+constexpr const char* kDemoPassword = "glucolamp";
+
+// A loopback port that nothing listens on: bound once to learn a free number, then let go.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Sign-in and sign-out with the real curl against the sample service over HTTPS; only the
+// dialog, the queues and the stores are fakes.
+class AccountAgainstService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Net::install(&curl, &fake.interfaces);  // no physical interface: the default route only
+        Settings::setUrl(service.url());
+    }
+    std::vector<test::RecordedRequest> requestsTo(const std::string& path) const {
+        std::vector<test::RecordedRequest> out;
+        for (const auto& r : service.requests())
+            if (r.path == path) out.push_back(r);
+        return out;
+    }
+
+    test::SampleService service;
+    fake::FakePlatform fake;
+    SpawnedProcess curl;
+    std::shared_ptr<App> app = App::create(fake.platform);
+};
+
+TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
+    fake.dialog.queueSignIn(std::string("  ") + kDemoEmail + "\t", kDemoPassword);
+    app->login();
+    EXPECT_EQ(fake.dialog.forms.size(), 1u);
+    const std::string token = Settings::token();
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(Settings::email(), kDemoEmail);
+    const auto logins = requestsTo("/api/v1/auth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].method, "POST");
+    EXPECT_EQ(logins[0].contentType, "application/json");
+    EXPECT_EQ(nlohmann::json::parse(logins[0].body),
+              (nlohmann::json{{"email", kDemoEmail}, {"password", kDemoPassword}, {"device", "Linux"}}));
+    fake.settle();  // the poll that the login action started
+    const auto polls = requestsTo("/api/v1/current");
+    ASSERT_EQ(polls.size(), 1u);
+    EXPECT_EQ(polls[0].authorization, "Bearer " + token);
+    EXPECT_EQ(app->lastError, "");
+}
+
+TEST_F(AccountAgainstService, TheServicesRefusalsAndSilenceBecomeTheDialogsMessages) {
+    service.script("/api/v1/auth/login", {test::ScriptedAnswer{422, R"({"error":"invalid body"})"}});
+    fake.dialog.queueSignIn(kDemoEmail, kDemoPassword);     // 422, scripted
+    fake.dialog.queueSignIn(kDemoEmail, "wrong password");  // 401 from the account check
+    fake.dialog.whileOpen = [&] {
+        // The third attempt finds nobody listening.
+        if (fake.dialog.forms.size() == 3) Settings::setUrl("https://127.0.0.1:" + std::to_string(closedPort()));
+    };
+    fake.dialog.queueSignIn(kDemoEmail, kDemoPassword);
+    app->showLogin();
+    ASSERT_EQ(fake.dialog.forms.size(), 4u);
+    EXPECT_EQ(fake.dialog.forms[1].message, "Проверьте почту и пароль (не короче 8 символов).");
+    EXPECT_EQ(fake.dialog.forms[2].message, "Неверная почта или пароль.");
+    EXPECT_EQ(fake.dialog.forms[3].message, "Нет связи с сервером. Попробуйте ещё раз.");
+    EXPECT_EQ(Settings::token(), "");
+}
+
+TEST_F(AccountAgainstService, ThePasswordReachesTheServiceUnchanged) {
+    const std::string password = "  \"quoted\" back\\slash \\\" ёж\t";
+    fake.dialog.queueSignIn(kDemoEmail, password);
+    app->showLogin();
+    const auto logins = requestsTo("/api/v1/auth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(logins[0].body).at("password"), password);
+    EXPECT_EQ(fake.dialog.forms.back().message, "Неверная почта или пароль.");
+}
+
+TEST_F(AccountAgainstService, SignOutTellsTheServiceWithTheTokenAfterAQueuedPoll) {
+    service.acceptToken("tk-service");
+    Settings::setToken("tk-service");
+    app->fetch();
+    app->logout();
+    fake.settle();
+    const auto all = service.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].path, "/api/v1/current");
+    EXPECT_EQ(all[1].path, "/api/v1/auth/logout");
+    EXPECT_EQ(all[1].method, "POST");
+    EXPECT_EQ(all[1].body, "{}");
+    for (const auto& r : all) EXPECT_EQ(r.authorization, "Bearer tk-service");
+    EXPECT_EQ(Settings::token(), "");
+    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+}
+
+TEST_F(AccountAgainstService, SignOutCompletesWhenTheServiceIsGone) {
+    Settings::setToken("tk-service");
+    Settings::setUrl("https://127.0.0.1:" + std::to_string(closedPort()));
+    app->logout();
+    fake.settle();
+    EXPECT_EQ(Settings::token(), "");
+    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+}
+
+}  // namespace
+}  // namespace glucolamp

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/App.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+using Kind = MenuItem::Kind;
+
+MenuItem row(std::string title, Command command, bool checked = false, bool enabled = true) {
+    return MenuItem{Kind::Action, std::move(title), command, checked, enabled};
+}
+MenuItem ofKind(Kind kind) {
+    MenuItem item;
+    item.kind = kind;
+    return item;
+}
+
+class StatusMenu : public ::testing::Test {
+protected:
+    fake::FakePlatform fake;
+    std::shared_ptr<App> app = App::create(fake.platform);
+};
+
+TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
+    app->menuNeedsUpdate();
+    const std::vector<MenuItem> expected = {
+        row(app->tooltip(), Command::None, false, false),
+        ofKind(Kind::Chart),
+        ofKind(Kind::Separator),
+        row("Уведомления на Mac", Command::ToggleNotify, true),
+        row("Плашка на экране", Command::TogglePanel, true),
+        row("Закрепить плашку", Command::ToggleLock, false),
+        ofKind(Kind::Separator),
+        row("Обновить", Command::Refresh),
+        row("Открыть личный кабинет", Command::OpenCabinet),
+        row("Запускать при входе", Command::ToggleLogin),
+        row("Войти…", Command::Login),
+        ofKind(Kind::Separator),
+        row("Выход", Command::Quit),
+    };
+    EXPECT_EQ(fake.menu.items, expected);
+}
+
+// The rows that follow the settings, the login item and the account.
+struct RowsCase {
+    const char* name;
+    std::optional<std::string> token;
+    std::optional<std::string> email;
+    std::optional<bool> notify;
+    std::optional<bool> panel;
+    std::optional<bool> locked;
+    LoginItemStatus loginItem;
+    // expected
+    bool notifyChecked;
+    bool panelChecked;
+    bool lockChecked;
+    bool lockEnabled;
+    bool loginChecked;
+    const char* account;
+    Command accountCommand;
+};
+void PrintTo(const RowsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Rows : public StatusMenu, public ::testing::WithParamInterface<RowsCase> {};
+
+TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
+    const auto& c = GetParam();
+    if (c.token) Settings::setToken(*c.token);
+    if (c.email) Settings::setEmail(*c.email);
+    if (c.notify) Settings::setNotify(*c.notify);
+    if (c.panel) Settings::setPanel(*c.panel);
+    if (c.locked) Settings::setPanelLocked(*c.locked);
+    fake.loginItems.current = c.loginItem;
+    app->menuNeedsUpdate();
+    const auto& items = fake.menu.items;
+    ASSERT_EQ(items.size(), 13u);
+    EXPECT_EQ(items[3], row("Уведомления на Mac", Command::ToggleNotify, c.notifyChecked));
+    EXPECT_EQ(items[4], row("Плашка на экране", Command::TogglePanel, c.panelChecked));
+    EXPECT_EQ(items[5], row("Закрепить плашку", Command::ToggleLock, c.lockChecked, c.lockEnabled));
+    EXPECT_EQ(items[9], row("Запускать при входе", Command::ToggleLogin, c.loginChecked));
+    EXPECT_EQ(items[10], row(c.account, c.accountCommand));
+}
+
+constexpr auto kOff = LoginItemStatus::NotRegistered;
+
+constexpr auto kOn = LoginItemStatus::Enabled;
+constexpr auto kApproval = LoginItemStatus::RequiresApproval;
+constexpr auto kNotFound = LoginItemStatus::NotFound;
+constexpr const char* kIn = "Войти…";
+
+// clang-format off
+// Given: the token, the e-mail, the three switches, the login item. Expected: the checkmarks of
+// rows 4, 5 and 6, whether row 6 is enabled, the checkmark of row 10, the account item.
+INSTANTIATE_TEST_SUITE_P(
+    Table, Rows,
+    ::testing::Values(
+        RowsCase{"SignedIn",                      "t0ken", "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (user@example.org)", Command::Logout},
+        RowsCase{"SignedInWithoutEmail",          "t0ken", {},                 {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти ()",                 Command::Logout},
+        RowsCase{"EmailWithAmpersandIsLiteral",   "t0ken", "a&b@example.org",  {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (a&b@example.org)",  Command::Logout},
+        RowsCase{"SignedOutWithStoredEmail",      {},      "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, kIn,                        Command::Login},
+        RowsCase{"SwitchesOff",                   {},      {},                 false, false, false, kOff,      false, false, false, false, false, kIn,                        Command::Login},
+        RowsCase{"PanelOffKeepsTheLockCheckmark", {},      {},                 {},    false, true,  kOff,      true,  false, true,  false, false, kIn,                        Command::Login},
+        RowsCase{"Locked",                        {},      {},                 {},    true,  true,  kOff,      true,  true,  true,  true,  false, kIn,                        Command::Login},
+        RowsCase{"LoginItemEnabled",              {},      {},                 {},    {},    {},    kOn,       true,  true,  false, true,  true,  kIn,                        Command::Login},
+        RowsCase{"LoginItemRequiresApproval",     {},      {},                 {},    {},    {},    kApproval, true,  true,  false, true,  false, kIn,                        Command::Login},
+        RowsCase{"LoginItemNotFound",             {},      {},                 {},    {},    {},    kNotFound, true,  true,  false, true,  false, kIn,                        Command::Login}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(StatusMenu, EveryOpeningRebuildsFromScratchAndLoadsTheHistoryOnce) {
+    const auto submits = [&] { return std::count(fake.trace.begin(), fake.trace.end(), "work.submit"); };
+    app->menuNeedsUpdate();
+    const auto first = fake.menu.items;
+    EXPECT_EQ(submits(), 1);
+    Settings::setNotify(false);
+    app->menuNeedsUpdate();
+    EXPECT_EQ(fake.menu.items.size(), 13u);
+    EXPECT_FALSE(fake.menu.items[3].checked);
+    EXPECT_EQ(submits(), 2);
+}
+
+TEST_F(StatusMenu, StatusLineIsTheTooltip) {
+    app->lastError = "нет связи с сервером";
+    app->menuNeedsUpdate();
+    EXPECT_EQ(fake.menu.items[0].title, app->tooltip());
+    EXPECT_FALSE(fake.menu.items[0].enabled);
+}
+
+// The chart's thresholds from the current reading; what does not read as a number leaves them.
+struct BoundsCase {
+    const char* name;
+    Reading data;
+    double low;
+    double high;
+    double dayMax;
+};
+void PrintTo(const BoundsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChartThresholds : public StatusMenu, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(ChartThresholds, FollowTheReadingOnlyWhereItConverts) {
+    const auto& c = GetParam();
+    app->chart.setLow(1);
+    app->chart.setHigh(2);
+    app->chart.setDayMax(3);
+    app->data = c.data;
+    app->menuNeedsUpdate();
+    EXPECT_EQ(app->chart.low(), c.low);
+    EXPECT_EQ(app->chart.high(), c.high);
+    EXPECT_EQ(app->chart.dayMax(), c.dayMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartThresholds,
+    ::testing::Values(BoundsCase{"NoReading", {}, 1, 2, 3},
+                      BoundsCase{"All", {{"low", "4.2"}, {"high", "9.5"}, {"day_max", "13.1"}}, 4.2, 9.5, 13.1},
+                      BoundsCase{"LowWithoutHigh", {{"low", "3.9"}, {"day_max", "12.1"}}, 1, 2, 12.1},
+                      BoundsCase{"LeadingSpace", {{"low", " 3.9"}, {"high", "9.5"}}, 1, 2, 3},
+                      BoundsCase{"UnitAfterTheNumber", {{"low", "3.9 ммоль"}, {"high", "9.5"}}, 1, 2, 3},
+                      BoundsCase{"EmptyDayMax", {{"low", "4"}, {"high", "9"}, {"day_max", ""}}, 4, 9, 3},
+                      // Infinite or NaN bounds would leave the chart without a scale.
+                      BoundsCase{"InfiniteDayMax", {{"day_max", "1e400"}}, 1, 2, 3},
+                      BoundsCase{"NanLow", {{"low", "nan"}, {"high", "9"}}, 1, 2, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatusMenu, AClickOnTheBadgeRebuildsTheMenuAndPopsItUpUnderTheBadge) {
+    Settings::setToken("t0ken");
+    app->applicationDidFinishLaunching();
+    fake.menu.items.clear();
+    const Rect badge = fake.panelWindow.frame();
+    app->panel.mouseDown();
+    app->panel.mouseUp();
+    EXPECT_EQ(fake.menu.items.size(), 13u);
+    ASSERT_EQ(fake.menu.popUps.size(), 1u);
+    EXPECT_EQ(fake.menu.popUps[0], (Point{badge.minX(), badge.maxY() + 4}));
+}
+
+}  // namespace
+}  // namespace glucolamp
