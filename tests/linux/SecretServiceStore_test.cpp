@@ -17,6 +17,7 @@
 #include "linux/SettingsFile.h"
 #include "linux/TempFolder.h"
 #include "settings/Settings.h"
+#include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
 #include "support/TokenChecks.h"
 
@@ -140,49 +141,6 @@ TEST(SecretServiceStore, CallsFromSeveralThreads) {
     EXPECT_EQ(matches, std::vector<int>(4, 5));
 }
 
-// A process that owns a bus name and never reads its messages: a keyring that hangs.
-class HungPeer {
-public:
-    explicit HungPeer(const std::string& busName) {
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        const std::string script =
-            "import dbus, sys\n"
-            "bus = dbus.SessionBus()\n"
-            "bus.request_name(sys.argv[1])\n"
-            "sys.stdout.write('ready')\n"
-            "sys.stdout.flush()\n"
-            "sys.stdin.read()\n";
-        std::vector<std::string> args = {"/usr/bin/python3", "-c", script, busName};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, "/usr/bin/python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        input_ = toChild[1];
-        char line[6] = {};
-        ready_ = ::read(fromChild[0], line, 5) == 5 && std::string(line) == "ready";
-        ::close(fromChild[0]);
-    }
-    ~HungPeer() {
-        if (input_ >= 0) ::close(input_);  // its read ends, and so does it
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    bool ready_ = false;
-};
-
 struct Unreachable {
     const char* name;
     bool hung;  // otherwise nobody owns the name
@@ -201,9 +159,9 @@ class SecretServiceUnreachable : public ::testing::TestWithParam<Unreachable> {}
 TEST_P(SecretServiceUnreachable, ReadsFindNothingAndWritesFail) {
     REQUIRE_PRIVATE_SESSION();
     const std::string busName = "org.glucolamp.test.Keyring" + std::to_string(::getpid());
-    std::unique_ptr<HungPeer> peer;
+    std::unique_ptr<test::HungBusPeer> peer;
     if (GetParam().hung) {
-        peer = std::make_unique<HungPeer>(busName);
+        peer = std::make_unique<test::HungBusPeer>(busName);
         ASSERT_TRUE(peer->ready());
     }
     BusNameScope scope(busName);

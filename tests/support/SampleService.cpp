@@ -201,6 +201,7 @@ void SampleService::script(const std::string& path, std::vector<ScriptedAnswer> 
                     {"base64", true}};
         if (a.raw) one["raw"] = base64(*a.raw);
         if (a.truncateAfter) one["truncate_after"] = *a.truncateAfter;
+        if (a.repeat != 1) one["repeat"] = a.repeat;
         list.push_back(std::move(one));
     }
     control("/_control/script", json{{"path", path}, {"answers", list}}.dump());

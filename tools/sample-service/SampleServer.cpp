@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -154,6 +155,7 @@ std::optional<ScriptedAnswer> scriptedAnswer(const json& item) {
         answer.drop = item.value("drop", false);
         if (item.contains("raw")) answer.raw = item.at("raw").get<std::string>();
         if (item.contains("truncate_after")) answer.truncateAfter = item.at("truncate_after").get<std::size_t>();
+        answer.repeat = item.value("repeat", std::size_t{1});
         // Bytes that are not UTF-8 cannot travel in a JSON string: base64 carries them.
         if (item.value("base64", false)) {
             auto body = fromBase64(answer.body);
@@ -260,7 +262,17 @@ bool SampleServer::answerFromScript(const httplib::Request& request, httplib::Re
         return true;
     }
     response.status = scripted->status;
-    response.set_content(scripted->body, kJson);
+    if (scripted->repeat == 1 || scripted->body.empty()) {
+        response.set_content(scripted->body, kJson);
+        return true;
+    }
+    // Streamed, so that a large answer is never held whole.
+    const std::string body = scripted->body;
+    response.set_content_provider(body.size() * scripted->repeat, kJson,
+                                  [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      const std::size_t at = offset % body.size();
+                                      return sink.write(body.data() + at, std::min(length, body.size() - at));
+                                  });
     return true;
 }
 
@@ -349,8 +361,9 @@ void SampleServer::control(const httplib::Request& request, httplib::Response& r
         for (const auto& item : *list) {
             auto one = scriptedAnswer(item);
             if (!one)
-                return error(response, 422,
-                             "each answer: an object with status, body, delay_ms, drop, raw, truncate_after, base64");
+                return error(
+                    response, 422,
+                    "each answer: an object with status, body, delay_ms, drop, raw, truncate_after, repeat, base64");
             answers.push_back(std::move(*one));
         }
         control_.script(*target, std::move(answers));

@@ -19,6 +19,8 @@ struct ScriptedAnswer {
     std::optional<std::string> raw;
     // The answer announces its whole body but the connection closes after this many bytes of it.
     std::optional<std::size_t> truncateAfter;
+    // The body is sent this many times in a row: a large answer without a large script.
+    std::size_t repeat = 1;
 };
 
 struct SeenRequest {
