@@ -50,7 +50,6 @@ public:
                std::string(kNewToken) + "\"}";
     }
 
-protected:
     void SetUp() override {
         Net::install(&curl, &fake.interfaces);  // no physical interface: one attempt per request
         Settings::setUrl(service.url());
