@@ -31,21 +31,24 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The curl processes that are children of this one, finished but not reaped ones included.
-std::vector<pid_t> curlChildren() {
+// The children of this process with this name (any name when empty), finished but not reaped
+// ones included.
+std::vector<pid_t> children(const std::string& name = {}) {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
     while (const dirent* entry = proc ? readdir(proc) : nullptr) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::string stat = readFile("/proc/" + pid + "/stat");
+        const auto open = stat.find('(');
         const auto close = stat.rfind(')');
-        if (close == std::string::npos || stat.find("(curl)") == std::string::npos) continue;
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string comm = stat.substr(open + 1, close - open - 1);
         std::istringstream rest(stat.substr(close + 2));
         std::string state;
         long parent = 0;
         rest >> state >> parent;
-        if (parent == getpid()) found.push_back(static_cast<pid_t>(std::stol(pid)));
+        if (parent == getpid() && (name.empty() || comm == name)) found.push_back(static_cast<pid_t>(std::stol(pid)));
     }
     if (proc) closedir(proc);
     return found;
@@ -57,7 +60,7 @@ public:
     CurlKiller()
         : thread_([this] {
               while (!stop_) {
-                  for (pid_t pid : curlChildren()) kill(pid, SIGKILL);
+                  for (pid_t pid : children("curl")) kill(pid, SIGKILL);
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // watching another process
               }
           }) {}
@@ -95,7 +98,8 @@ class EachCurlFault : public CurlFaults, public ::testing::WithParamInterface<Cu
 TEST_P(EachCurlFault, EndsAsNoConnectionWithNothingLeftBehind) {
     const auto fault = GetParam().arrange(*this);
     EXPECT_EQ(eachPath(std::nullopt), (PathOutcomes{Outcome::NoAnswer, Outcome::NoAnswer, Outcome::NoAnswer}));
-    EXPECT_TRUE(curlChildren().empty()) << "every child is reaped";
+    // The sample service is the one child that stays.
+    EXPECT_EQ(children().size(), 1u) << "every child is reaped";
 }
 
 INSTANTIATE_TEST_SUITE_P(
