@@ -8,6 +8,8 @@
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
@@ -22,6 +24,25 @@ struct Loaded {
     State state = State::Absent;
     json object = json::object();
 };
+
+// A file nested deeper than this is not ours and is treated as corrupt: writing it back would
+// recurse once per level (a deep enough file overflows the stack) and, indented, grow with the
+// square of its depth.
+constexpr std::size_t kMaxDepth = 64;
+
+// Whether the value nests arrays or objects more than `limit` levels deep; iterative, for the
+// same reason.
+bool nestsDeeperThan(const json& value, std::size_t limit) {
+    std::vector<std::pair<const json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
 
 // The whole file as bytes; nothing with errno set when it could not be read.
 std::optional<std::string> readBytes(const std::filesystem::path& file) {
@@ -56,7 +77,8 @@ Loaded load(const std::filesystem::path& file) {
     const auto bytes = readBytes(file);
     if (!bytes) return Loaded{errno == ENOENT ? Loaded::State::Absent : Loaded::State::Unreadable};
     json parsed = json::parse(*bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return Loaded{Loaded::State::Corrupt};
+    if (parsed.is_discarded() || !parsed.is_object() || nestsDeeperThan(parsed, kMaxDepth))
+        return Loaded{Loaded::State::Corrupt};
     return Loaded{Loaded::State::Object, std::move(parsed)};
 }
 

@@ -179,8 +179,9 @@ private:
 };
 
 // Writes the input and reads the output at the same time, so a child that writes before it
-// has read everything cannot deadlock against us. False on an unexpected I/O error.
-bool exchange(Descriptor& input, Descriptor& output, const std::string& data, std::string& out) {
+// has read everything cannot deadlock against us. False on an unexpected I/O error, or once
+// the output passes the limit (0: none).
+bool exchange(Descriptor& input, Descriptor& output, const std::string& data, std::size_t limit, std::string& out) {
     SigpipeBlock sigpipe;
     std::size_t written = 0;
     if (data.empty()) input.reset();
@@ -202,12 +203,14 @@ bool exchange(Descriptor& input, Descriptor& output, const std::string& data, st
         }
         if (fds[0].revents != 0) {
             const ssize_t n = ::read(output.get(), buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0) {
                 out.append(buffer, static_cast<std::size_t>(n));
-            else if (n == 0)
+                if (limit != 0 && out.size() > limit) return false;
+            } else if (n == 0) {
                 output.reset();
-            else if (errno != EAGAIN && errno != EINTR)
+            } else if (errno != EAGAIN && errno != EINTR) {
                 return false;
+            }
         }
     }
     return true;
@@ -228,7 +231,8 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
     if (!setNonBlocking(input->write.get()) || !setNonBlocking(output->read.get())) return std::nullopt;
 
     std::string out;
-    if (!exchange(input->write, output->read, run.input, out)) return std::nullopt;
+    // Giving up early leaves the child to Child's destructor, which kills and reaps it.
+    if (!exchange(input->write, output->read, run.input, run.outputLimit, out)) return std::nullopt;
     child.wait();
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ struct Route {
 };
 
 inline constexpr const char* kCurl = "/usr/bin/curl";
+
+// The largest answer body read, 1 MiB. The service's largest answer, a day of history, is about
+// 10 kB (one point every five minutes), and 1 MiB still holds a day at one point every two
+// seconds. A larger one is not an answer the application can use: read whole, it would cost
+// memory without bound and hold the main thread while it is parsed. curl is stopped once its
+// output passes this (plus the status line), and the attempt counts as one without an answer.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
 
 // Installed once at start-up (and by each test); the backends must outlive every caller.
 void install(ChildProcess* processes, InterfaceList* interfaces);

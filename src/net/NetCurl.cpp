@@ -11,6 +11,9 @@
 namespace glucolamp::Net {
 namespace {
 
+// The body, the line feed and a status of any length curl may write.
+constexpr std::size_t kMaxOutputBytes = kMaxBodyBytes + 32;
+
 std::atomic<int> gTransferLimit{15};
 std::mutex gExecutableMutex;
 std::string gExecutable = kCurl;
@@ -107,10 +110,12 @@ Result curl(const std::string& path, const std::optional<std::string>& body,
             const std::optional<std::string>& interfaceName) {
     // The token and the body go on standard input, never on the command line, where every
     // user of the machine could read them.
-    auto output =
-        detail::processes().run(ChildRun{executable(), arguments(path, body, interfaceName), configText(body)});
+    auto output = detail::processes().run(
+        ChildRun{executable(), arguments(path, body, interfaceName), configText(body), kMaxOutputBytes});
     if (!output) return std::nullopt;
-    return splitCurlOutput(*output);
+    auto result = splitCurlOutput(*output);
+    if (result && result->body.size() > kMaxBodyBytes) return std::nullopt;
+    return result;
 }
 
 void setTransferLimit(int seconds) {

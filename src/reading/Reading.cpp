@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 namespace glucolamp {
 namespace {
@@ -13,6 +15,30 @@ namespace {
 locale_t posixLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
+}
+
+// Deeper than this, a member's JSON text is not written out: the writer recurses once per level,
+// and a body nested a hundred thousand levels deep would overflow the stack.
+constexpr std::size_t kMaxDescribedDepth = 64;
+
+// Whether the value nests arrays or objects more than `limit` levels deep. Iterative, for the
+// same reason.
+bool nestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
+    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+
+// The JSON text of an array or object; only its kind when it nests too deep to write out.
+std::string describe(const nlohmann::json& value) {
+    if (nestsDeeperThan(value, kMaxDescribedDepth)) return value.is_array() ? "[…]" : "{…}";
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool isLeadingSpace(char c) {
@@ -59,8 +85,10 @@ Reading readingFromJson(const nlohmann::json& object) {
             reading.emplace(key, value.dump());
         else if (value.is_number_float())
             reading.emplace(key, numberText(value.get<double>()));
+        else if (value.is_structured())
+            reading.emplace(key, describe(value));
         else
-            reading.emplace(key, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            reading.emplace(key, value.dump());  // true or false
     }
     return reading;
 }

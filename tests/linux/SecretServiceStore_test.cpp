@@ -17,7 +17,10 @@
 #include "linux/SettingsFile.h"
 #include "linux/TempFolder.h"
 #include "settings/Settings.h"
+#include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
+#include "support/RunAgain.h"
+#include "support/SessionKeyring.h"
 #include "support/TokenChecks.h"
 
 extern char** environ;
@@ -41,36 +44,8 @@ std::string uniqueService() {
            std::to_string(::getpid());
 }
 
-// Counts the items with these attributes, locked or not, asking the Secret Service directly.
 std::size_t itemCount(const std::string& service, const std::string& account) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    GVariantBuilder attributes;
-    g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
-    g_variant_builder_add(&attributes, "{ss}", "service", service.c_str());
-    g_variant_builder_add(&attributes, "{ss}", "account", account.c_str());
-    GVariant* found = bus ? g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                                        "org.freedesktop.Secret.Service", "SearchItems",
-                                                        g_variant_new("(a{ss})", &attributes), G_VARIANT_TYPE("(aoao)"),
-                                                        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error)
-                          : nullptr;
-    std::size_t count = 0;
-    if (found) {
-        GVariant* unlocked = g_variant_get_child_value(found, 0);
-        GVariant* locked = g_variant_get_child_value(found, 1);
-        count = g_variant_n_children(unlocked) + g_variant_n_children(locked);
-        g_variant_unref(unlocked);
-        g_variant_unref(locked);
-        g_variant_unref(found);
-    } else {
-        g_variant_builder_clear(&attributes);
-    }
-    if (error) {
-        ADD_FAILURE() << error->message;
-        g_error_free(error);
-    }
-    if (bus) g_object_unref(bus);
-    return count;
+    return test::keyringItemCount(service, account);
 }
 
 TEST(SecretServiceStore, TokenThroughSettingsWithTheApplicationIdentifier) {
@@ -140,49 +115,6 @@ TEST(SecretServiceStore, CallsFromSeveralThreads) {
     EXPECT_EQ(matches, std::vector<int>(4, 5));
 }
 
-// A process that owns a bus name and never reads its messages: a keyring that hangs.
-class HungPeer {
-public:
-    explicit HungPeer(const std::string& busName) {
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        const std::string script =
-            "import dbus, sys\n"
-            "bus = dbus.SessionBus()\n"
-            "bus.request_name(sys.argv[1])\n"
-            "sys.stdout.write('ready')\n"
-            "sys.stdout.flush()\n"
-            "sys.stdin.read()\n";
-        std::vector<std::string> args = {"/usr/bin/python3", "-c", script, busName};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, "/usr/bin/python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        input_ = toChild[1];
-        char line[6] = {};
-        ready_ = ::read(fromChild[0], line, 5) == 5 && std::string(line) == "ready";
-        ::close(fromChild[0]);
-    }
-    ~HungPeer() {
-        if (input_ >= 0) ::close(input_);  // its read ends, and so does it
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    bool ready_ = false;
-};
-
 struct Unreachable {
     const char* name;
     bool hung;  // otherwise nobody owns the name
@@ -201,9 +133,9 @@ class SecretServiceUnreachable : public ::testing::TestWithParam<Unreachable> {}
 TEST_P(SecretServiceUnreachable, ReadsFindNothingAndWritesFail) {
     REQUIRE_PRIVATE_SESSION();
     const std::string busName = "org.glucolamp.test.Keyring" + std::to_string(::getpid());
-    std::unique_ptr<HungPeer> peer;
+    std::unique_ptr<test::HungBusPeer> peer;
     if (GetParam().hung) {
-        peer = std::make_unique<HungPeer>(busName);
+        peer = std::make_unique<test::HungBusPeer>(busName);
         ASSERT_TRUE(peer->ready());
     }
     BusNameScope scope(busName);
@@ -217,52 +149,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecretServiceUnreachable,
                          ::testing::Values(Unreachable{"Absent", false}, Unreachable{"Hung", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Locks the login collection, the default one in the private session.
-bool lockKeyring() {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    GVariant* answer =
-        bus ? g_dbus_connection_call_sync(
-                  bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
-                  g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), nullptr,
-                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error)
-            : nullptr;
-    if (answer) g_variant_unref(answer);
-    if (error) g_error_free(error);
-    if (bus) g_object_unref(bus);
-    return answer != nullptr;
-}
-
 // Locking touches every test that shares the keyring, so this one runs itself again in a
 // private session of its own and checks there.
 TEST(SecretServiceLocked, ReadsFindNothingAndWritesFail) {
     REQUIRE_PRIVATE_SESSION();
-    if (std::getenv("GLUCOLAMP_LOCKED_KEYRING")) {
+    if (test::isRunAgain("GLUCOLAMP_LOCKED_KEYRING")) {
         SecretServiceStore store;
         ASSERT_TRUE(store.store("org.glucolamp.test.Locked", "token", "before"));
-        ASSERT_TRUE(lockKeyring());
+        ASSERT_TRUE(test::lockLoginKeyring());
         EXPECT_EQ(store.read("org.glucolamp.test.Locked", "token"), std::nullopt);
         EXPECT_FALSE(store.store("org.glucolamp.test.Locked", "token", "after"));
         EXPECT_FALSE(store.remove("org.glucolamp.test.Locked", "token")) << "the locked item is still there";
         return;
     }
-    std::vector<std::string> variables = {"GLUCOLAMP_LOCKED_KEYRING=1"};
-    for (char** v = environ; *v; ++v)
-        if (std::string(*v).rfind("GLUCOLAMP_IN_SESSION=", 0) != 0) variables.push_back(*v);
-    std::vector<char*> envp;
-    for (auto& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh", self,
-                                     "--gtest_filter=SecretServiceLocked.ReadsFindNothingAndWritesFail"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawnp(&child, "bash", nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in its own session failed";
+    EXPECT_TRUE(test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, "GLUCOLAMP_LOCKED_KEYRING"))
+        << "the run in its own session failed";
 }
 
 }  // namespace

@@ -123,18 +123,26 @@ TEST_F(SettingsFileTest, TheFirstWriteCreatesTheFoldersPrivate) {
 }
 
 TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndReadsAsDefaults) {
-    const std::string corrupt = "{\"panel\": false,, oops";
-    putFile(file, corrupt);
-    EXPECT_TRUE(Settings::panel());
-    EXPECT_EQ(test::TempFolder::names(folder).size(), 1u) << "a read moves nothing";
+    const std::string cases[] = {
+        "{\"panel\": false,, oops",
+        // Written back, a hundred thousand levels overflowed the stack.
+        R"({"panel": false, "deep": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+    };
+    for (const auto& corrupt : cases) {
+        SCOPED_TRACE(corrupt.substr(0, 40));
+        std::filesystem::remove_all(folder);
+        putFile(file, corrupt);
+        EXPECT_TRUE(Settings::panel());
+        EXPECT_EQ(test::TempFolder::names(folder).size(), 1u) << "a read moves nothing";
 
-    ASSERT_TRUE(settings.setBoolean("notify", false));
-    EXPECT_EQ(nlohmann::json::parse(contentOf(file)), nlohmann::json({{"notify", false}}));
-    const auto names = test::TempFolder::names(folder);
-    ASSERT_EQ(names.size(), 2u);
-    const std::string aside = *std::next(names.begin());
-    EXPECT_EQ(aside.rfind("settings.json.corrupt-", 0), 0u) << aside;
-    EXPECT_EQ(contentOf(folder / aside), corrupt);
+        ASSERT_TRUE(settings.setBoolean("notify", false));
+        EXPECT_EQ(nlohmann::json::parse(contentOf(file)), nlohmann::json({{"notify", false}}));
+        const auto names = test::TempFolder::names(folder);
+        ASSERT_EQ(names.size(), 2u);
+        const std::string aside = *std::next(names.begin());
+        EXPECT_EQ(aside.rfind("settings.json.corrupt-", 0), 0u) << aside;
+        EXPECT_EQ(contentOf(folder / aside), corrupt);
+    }
 }
 
 TEST_F(SettingsFileTest, ATextThatIsNotUtf8IsRefusedAndChangesNothing) {

@@ -85,6 +85,15 @@ TEST(SpawnedProcess, ChildThatIgnoresItsInputCostsNoSignal) {
     EXPECT_TRUE(noChildLeft());
 }
 
+TEST(SpawnedProcess, OutputPastTheLimitStopsTheChildAndGivesNothing) {
+    SpawnedProcess processes;
+    EXPECT_EQ(processes.run({"/bin/sh", {"-c", "printf 12345"}, "", 5}), "12345");
+    EXPECT_EQ(processes.run({"/bin/sh", {"-c", "printf 123456"}, "", 5}), std::nullopt);
+    // A child that would write for ever: without the limit the run never ends.
+    EXPECT_EQ(processes.run({"/usr/bin/yes", {}, "", 1 << 20}), std::nullopt);
+    EXPECT_TRUE(noChildLeft());
+}
+
 TEST(SpawnedProcess, ProgramThatCannotStartGivesNothing) {
     for (const char* program : {"/nonexistent/program", "/etc/hostname", "/tmp", "relative/program"}) {
         SCOPED_TRACE(program);

@@ -136,6 +136,9 @@ TEST_F(Curl, TransferLimitAndProgramCanBeChanged) {
     const auto run = onlyRun();
     EXPECT_EQ(run.executable, "/opt/other/curl");
     EXPECT_EQ((Args{run.args[1], run.args[2]}), (Args{"-m", "2"}));
+    // Room for the largest body, the line feed and the status; curl is stopped past it.
+    EXPECT_GE(run.outputLimit, Net::kMaxBodyBytes + 4);
+    EXPECT_LE(run.outputLimit, Net::kMaxBodyBytes + 64);
 }
 
 TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
@@ -161,6 +164,9 @@ TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
         {"an invalid byte", "body\n20\xff", std::nullopt},
         {"beyond 64 bits", "body\n99999999999999999999", std::nullopt},
         {"curl could not start", std::nullopt, std::nullopt},
+        {"the largest body read", std::string(Net::kMaxBodyBytes, 'x') + "\n200",
+         Net::Response{200, std::string(Net::kMaxBodyBytes, 'x')}},
+        {"a larger body", std::string(Net::kMaxBodyBytes + 1, 'x') + "\n200", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,6 +94,34 @@ TEST_P(SampleServiceApi, HistoryHoldsAPointEveryFiveMinutesOfTheRange) {
     }
 }
 
+TEST_P(SampleServiceApi, ScriptedAnswersArriveByteForByteOrBrokenAsScripted) {
+    using test::ScriptedAnswer;
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        Net::Result result;
+    };
+    ScriptedAnswer statusLine;
+    statusLine.raw = "HTTP/1.1 200 OK\r\n";
+    ScriptedAnswer cut{200, R"({"value":5.4})"};
+    cut.truncateAfter = 5;
+    ScriptedAnswer garbage;
+    garbage.raw = "\x16\x03 not HTTP at all\r\n\r\n";
+    const Case cases[] = {
+        {"bytes that are not UTF-8",
+         {200, "\xff\xfe{\"value\":\"\xc3\"}"},
+         Net::Response{200, "\xff\xfe{\"value\":\"\xc3\"}"}},
+        {"a status line alone", statusLine, Net::Response{200, ""}},
+        {"a body cut short", cut, Net::Response{200, R"({"val)"}},
+        {"bytes that are no HTTP answer", garbage, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.script("/api/v1/current", {c.answer});
+        EXPECT_EQ(Net::request("/api/v1/current"), c.result);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, SampleServiceApi,
                          ::testing::Values(SampleService::Scheme::Https, SampleService::Scheme::Http),
                          [](const auto& info) {

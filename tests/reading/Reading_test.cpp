@@ -98,6 +98,24 @@ TEST(ReadingConversion, EveryNumberReadsBackExactly) {
         EXPECT_EQ(readNumber(numberText(v)), v) << numberText(v);
 }
 
+TEST(ReadingConversion, AMemberNestedTooDeepToWriteOutIsDescribedByItsKind) {
+    const auto nested = [](char open, char close, std::size_t depth) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    // Written out recursively, a hundred thousand levels overflowed the stack.
+    const auto r = readingFromBody(R"({"value":5.4,"deep":)" + nested('[', ']', 100000) + R"(,"wide":)" +
+                                   nested('[', ']', 64) + "}");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(field(*r, "value"), "5.4");
+    EXPECT_EQ(field(*r, "deep"), "[…]");
+    EXPECT_EQ(field(*r, "wide"), nested('[', ']', 64));
+
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(100000, '}');
+    EXPECT_EQ(field(*readingFromBody(R"({"deep":)" + objects + "}"), "deep"), "{…}");
+}
+
 TEST(ReadingConversion, OnlyAnObjectBodyIsAReading) {
     EXPECT_TRUE(readingFromBody("{}"));
     EXPECT_FALSE(readingFromBody("[]"));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -100,6 +101,14 @@ std::string firstLine(int fd) {
     return text.substr(0, text.find('\n'));
 }
 
+std::string base64(const std::string& bytes) {
+    std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
 }  // namespace
 
 SampleService::SampleService(Scheme scheme) : scheme_(scheme) {
@@ -183,8 +192,18 @@ std::string SampleService::control(const std::string& path, const std::optional<
 
 void SampleService::script(const std::string& path, std::vector<ScriptedAnswer> answers) {
     json list = json::array();
-    for (const auto& a : answers)
-        list.push_back({{"status", a.status}, {"body", a.body}, {"delay_ms", a.delayMs}, {"drop", a.drop}});
+    for (const auto& a : answers) {
+        // In base64, so that bytes which are not UTF-8 reach the service unchanged.
+        json one = {{"status", a.status},
+                    {"body", base64(a.body)},
+                    {"delay_ms", a.delayMs},
+                    {"drop", a.drop},
+                    {"base64", true}};
+        if (a.raw) one["raw"] = base64(*a.raw);
+        if (a.truncateAfter) one["truncate_after"] = *a.truncateAfter;
+        if (a.repeat != 1) one["repeat"] = a.repeat;
+        list.push_back(std::move(one));
+    }
     control("/_control/script", json{{"path", path}, {"answers", list}}.dump());
 }
 

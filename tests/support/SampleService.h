@@ -4,15 +4,26 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glucolamp::test {
 
 struct ScriptedAnswer {
-    int status = 200;
+    // Positional, as the first four members were always given.
+    ScriptedAnswer(int status = 200, std::string body = {}, int delayMs = 0, bool drop = false)
+        : status(status), body(std::move(body)), delayMs(delayMs), drop(drop) {}
+
+    int status;
     std::string body;
-    int delayMs = 0;
-    bool drop = false;  // close the connection without an answer
+    int delayMs;
+    bool drop;  // close the connection without an answer
+    // Bytes written to the connection as they are, in place of an answer; then it closes.
+    std::optional<std::string> raw;
+    // The answer announces its whole body; the connection closes after this many bytes of it.
+    std::optional<std::size_t> truncateAfter;
+    // The body is sent this many times in a row: a large answer without a large script.
+    std::size_t repeat = 1;
 };
 
 struct RecordedRequest {

@@ -4,8 +4,11 @@
 #include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -80,6 +83,47 @@ void drop(const httplib::Request& request) {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+// Bytes on the request's connection as they are (through TLS on an HTTPS one), then the
+// connection closes; the server library's own answer then finds it closed.
+void writeRawAndClose(const httplib::Request& request, const std::string& bytes) {
+    if (request.ssl) {
+        auto* ssl = const_cast<SSL*>(request.ssl);
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const int n = SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+    } else if (const int fd = connectionOf(request); fd >= 0) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    drop(request);
+}
+
+// An answer whose head announces the whole body, cut after `keep` bytes of it.
+std::string truncatedAnswer(int status, const std::string& body, std::size_t keep) {
+    // The reason phrase carries no meaning; clients read the number.
+    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Scripted") + "\r\nContent-Type: " + kJson +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body.substr(0, keep);
+}
+
+std::optional<std::string> fromBase64(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string bytes(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    // The block decoder counts the padding as bytes.
+    std::size_t padding = 0;
+    for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) ++padding;
+    bytes.resize(static_cast<std::size_t>(n) - padding);
+    return bytes;
+}
+
 std::optional<json> objectBody(const httplib::Request& request) {
     auto body = json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) return std::nullopt;
@@ -109,6 +153,20 @@ std::optional<ScriptedAnswer> scriptedAnswer(const json& item) {
         answer.body = item.value("body", std::string());
         answer.delayMs = item.value("delay_ms", 0);
         answer.drop = item.value("drop", false);
+        if (item.contains("raw")) answer.raw = item.at("raw").get<std::string>();
+        if (item.contains("truncate_after")) answer.truncateAfter = item.at("truncate_after").get<std::size_t>();
+        answer.repeat = item.value("repeat", std::size_t{1});
+        // Bytes that are not UTF-8 cannot travel in a JSON string: base64 carries them.
+        if (item.value("base64", false)) {
+            auto body = fromBase64(answer.body);
+            if (!body) return std::nullopt;
+            answer.body = std::move(*body);
+            if (answer.raw) {
+                auto raw = fromBase64(*answer.raw);
+                if (!raw) return std::nullopt;
+                answer.raw = std::move(*raw);
+            }
+        }
         return answer;
     } catch (const json::exception&) {
         return std::nullopt;  // a member of the wrong type
@@ -195,8 +253,26 @@ bool SampleServer::answerFromScript(const httplib::Request& request, httplib::Re
         drop(request);
         return true;
     }
+    if (scripted->raw) {
+        writeRawAndClose(request, *scripted->raw);
+        return true;
+    }
+    if (scripted->truncateAfter) {
+        writeRawAndClose(request, truncatedAnswer(scripted->status, scripted->body, *scripted->truncateAfter));
+        return true;
+    }
     response.status = scripted->status;
-    response.set_content(scripted->body, kJson);
+    if (scripted->repeat == 1 || scripted->body.empty()) {
+        response.set_content(scripted->body, kJson);
+        return true;
+    }
+    // Streamed, so that a large answer is never held whole.
+    const std::string body = scripted->body;
+    response.set_content_provider(body.size() * scripted->repeat, kJson,
+                                  [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      const std::size_t at = offset % body.size();
+                                      return sink.write(body.data() + at, std::min(length, body.size() - at));
+                                  });
     return true;
 }
 
@@ -284,7 +360,10 @@ void SampleServer::control(const httplib::Request& request, httplib::Response& r
         std::vector<ScriptedAnswer> answers;
         for (const auto& item : *list) {
             auto one = scriptedAnswer(item);
-            if (!one) return error(response, 422, "each answer: an object with status, body, delay_ms, drop");
+            if (!one)
+                return error(
+                    response, 422,
+                    "each answer: an object with status, body, delay_ms, drop, raw, truncate_after, repeat, base64");
             answers.push_back(std::move(*one));
         }
         control_.script(*target, std::move(answers));

@@ -15,6 +15,12 @@ struct ScriptedAnswer {
     std::string body;
     int delayMs = 0;
     bool drop = false;  // close the connection without an answer
+    // Written to the connection as it is, in place of an answer; then the connection closes.
+    std::optional<std::string> raw;
+    // The answer announces its whole body but the connection closes after this many bytes of it.
+    std::optional<std::size_t> truncateAfter;
+    // The body is sent this many times in a row: a large answer without a large script.
+    std::size_t repeat = 1;
 };
 
 struct SeenRequest {

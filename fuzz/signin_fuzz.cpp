@@ -1,0 +1,35 @@
+// The sign-in answer: whatever curl's output holds, one attempt either stores a token and ends
+// the dialog, or ends without a token (an empty one), or asks again with one of the three
+// failure messages. The input is curl's whole output (body, line feed, status).
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "account/SignIn.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::set<std::string> failures = {
+        "Нет связи с сервером. Попробуйте ещё раз.",
+        "Неверная почта или пароль.",
+        "Проверьте почту и пароль (не короче 8 символов).",
+    };
+    const std::string output(reinterpret_cast<const char*>(data), size);
+    glucolamp::fake::FakePlatform fake;  // fresh each time: the fakes record every call
+    fake.processes.setScript([&](const glucolamp::ChildRun&) { return output; });
+    fake.dialog.queueSignIn("a@b.c", "password");  // then the queue is empty: the user cancels
+
+    glucolamp::SignIn(fake.dialog).run();
+
+    const auto& forms = fake.dialog.forms;
+    if (!glucolamp::Settings::token().empty()) {
+        if (forms.size() != 1) std::abort();  // a stored token ends the dialog
+    } else if (forms.size() == 2) {
+        if (!failures.count(forms[1].message)) std::abort();
+    } else if (forms.size() != 1) {
+        std::abort();
+    }
+    return 0;
+}

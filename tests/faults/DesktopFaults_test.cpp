@@ -1,0 +1,167 @@
+// The desktop's services failing under the App: the notification server absent or hanging
+// (posting returns at once, the poll and the command complete), the autostart folder unwritable
+// (the one failure the user is told of, by a notification shown even with alerts switched off).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include "app/App.h"
+#include "linux/AutostartEntry.h"
+#include "linux/DesktopNotifier.h"
+#include "linux/FilePermissions.h"
+#include "linux/TempFolder.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+#include "support/HungBusPeer.h"
+#include "support/NotificationRecorder.h"
+#include "support/PrivateBus.h"
+
+namespace glucolamp {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far beyond what handing a notification over may take, and short of one call left to D-Bus's
+// own 25 s time-out.
+constexpr auto kHangLimit = 10s;
+
+// The App on fakes but for the real notifier, on a bus of the test's own, and the real
+// autostart entry in a folder of the test's own.
+class DesktopFaults : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start"; }
+
+    // Runs the App's work on a thread of its own so that a hang shows; false if it hung.
+    bool returns(const std::function<void()>& work) {
+        auto done = std::async(std::launch::async, work);
+        return done.wait_for(kHangLimit) == std::future_status::ready;
+    }
+    void pollALowReading() {
+        Settings::setToken("t0ken");
+        fake.processes.setScript([](const ChildRun&) {
+            return std::string(
+                       R"({"value":3.1,"arrow":"↓","status":"низкий","phrase":"Сахар низкий","ts":1799999990})") +
+                   "\n200";
+        });
+        app->fetch();
+        fake.settle();
+    }
+
+    test::PrivateBus bus;
+    fake::FakePlatform fake;
+    DesktopNotifier notifier{bus.address()};
+    test::TempFolder temp;
+    std::filesystem::path folder = temp.path() / "config" / "autostart";
+    std::filesystem::path entry = folder / "org.glucolamp.Glucolamp.desktop";
+    AutostartEntry autostart{entry, "/usr/bin/glucolamp"};
+    Platform platform{fake.clock,    fake.main,   fake.work, fake.item, fake.menu,    fake.panelWindow,
+                      fake.calendar, fake.dialog, notifier,  autostart, fake.browser, fake.application};
+    std::shared_ptr<App> app = App::create(platform);
+};
+
+enum class Server { Absent, Hung, Silent };
+
+struct ServerCase {
+    const char* name;
+    Server server;
+    friend void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NotificationServer : public DesktopFaults, public ::testing::WithParamInterface<ServerCase> {};
+
+TEST_P(NotificationServer, AnAlertAndAForcedNotificationReturnAtOnce) {
+    std::unique_ptr<test::HungBusPeer> hung;
+    std::unique_ptr<test::NotificationRecorder> silent;
+    if (GetParam().server == Server::Hung) {
+        hung = std::make_unique<test::HungBusPeer>("org.freedesktop.Notifications", bus.address());
+        ASSERT_TRUE(hung->ready());
+    } else if (GetParam().server == Server::Silent) {
+        silent = std::make_unique<test::NotificationRecorder>(bus.address(),
+                                                              test::NotificationRecorder::Options{{"body"}, true});
+        ASSERT_TRUE(silent->ready());
+    }
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0500);  // every registration fails: a forced notification
+
+    ASSERT_TRUE(returns([&] {
+        app->applicationDidFinishLaunching();  // asks the server for nothing it must wait for
+        pollALowReading();
+        test::FilePermissionsApply obeyed;  // on this thread, which makes the change
+        app->toggleLogin();
+    })) << "posting waited for the server";
+    EXPECT_EQ(fake.item.title, "3,1↓");
+    EXPECT_EQ(app->lastError, "");
+    EXPECT_EQ(app->lastNotified.count("low"), 1u) << "the low alert was raised";
+
+    if (silent) {
+        // Handed over all the same, without waiting for an answer.
+        const auto received = silent->waitFor(2);
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1].summary, "Glucolamp");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotificationServer,
+                         ::testing::Values(ServerCase{"Absent", Server::Absent}, ServerCase{"Hung", Server::Hung},
+                                           ServerCase{"NeverAnswers", Server::Silent}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AutostartCase {
+    const char* name;
+    // Leaves the folder as the user's system does; the entry exists or not.
+    std::function<void(const std::filesystem::path& folder, const std::filesystem::path& entry)> arrange;
+    bool registered;  // before and after
+    std::string body;
+    friend void PrintTo(const AutostartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AutostartUnwritable : public DesktopFaults, public ::testing::WithParamInterface<AutostartCase> {};
+
+TEST_P(AutostartUnwritable, TheFailureIsNotifiedEvenWithAlertsOffAndTheEntryStays) {
+    test::NotificationRecorder server(bus.address());
+    ASSERT_TRUE(server.ready());
+    Settings::setNotify(false);
+    GetParam().arrange(folder, entry);
+    ASSERT_EQ(autostart.status() == LoginItemStatus::Enabled, GetParam().registered);
+    {
+        test::FilePermissionsApply obeyed;
+        app->toggleLogin();
+    }
+    EXPECT_EQ(autostart.status() == LoginItemStatus::Enabled, GetParam().registered);
+    const auto received = server.waitFor(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].summary, "Glucolamp");
+    EXPECT_EQ(received[0].body, GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutostartUnwritable,
+                         ::testing::Values(AutostartCase{"RegisterInAFolderWithoutWriteAccess",
+                                                         [](const auto& folder, const auto&) {
+                                                             std::filesystem::create_directories(folder);
+                                                             ::chmod(folder.c_str(), 0500);
+                                                         },
+                                                         false, "Не удалось изменить автозапуск: Permission denied"},
+                                           AutostartCase{
+                                               "UnregisterInAFolderWithoutWriteAccess",
+                                               [](const auto& folder, const auto& entry) {
+                                                   std::filesystem::create_directories(folder);
+                                                   std::ofstream(entry)
+                                                       << "[Desktop Entry]\nType=Application\nExec=glucolamp\n";
+                                                   ::chmod(folder.c_str(), 0500);
+                                               },
+                                               true, "Не удалось изменить автозапуск: Permission denied"},
+                                           AutostartCase{"FolderCannotBeMade",
+                                                         [](const auto& folder, const auto&) {
+                                                             std::filesystem::create_directories(folder.parent_path());
+                                                             ::chmod(folder.parent_path().c_str(), 0500);
+                                                         },
+                                                         false, "Не удалось изменить автозапуск: Permission denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace glucolamp

@@ -1,0 +1,132 @@
+// The keyring absent, hanging or locked, through the launch and the poll: the application
+// behaves as signed out (the sign-in dialog, the signed-out text, no request), every wait on the
+// keyring ends at its bound, and the token stored before is still there afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+#include "app/App.h"
+#include "linux/SecretServiceStore.h"
+#include "linux/SpawnedProcess.h"
+#include "net/Net.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+#include "support/HungBusPeer.h"
+#include "support/KeyringTokenLock.h"
+#include "support/RunAgain.h"
+#include "support/SampleService.h"
+#include "support/SessionKeyring.h"
+
+namespace glucolamp {
+namespace {
+
+constexpr const char* kToken = "keyring-t0ken";
+constexpr const char* kLockedMarker = "GLUCOLAMP_FAULTS_LOCKED_KEYRING";
+// Far beyond what the launch may take with every keyring call at its bound (each 2 s), and
+// short of one keyring call left to D-Bus's own 25 s time-out.
+constexpr auto kHangLimit = std::chrono::seconds(20);
+
+// Points the Secret Service client at another bus name while it lives.
+class BusNameScope {
+public:
+    explicit BusNameScope(const std::string& name) { ::setenv("SECRET_SERVICE_BUS_NAME", name.c_str(), 1); }
+    ~BusNameScope() { ::unsetenv("SECRET_SERVICE_BUS_NAME"); }
+};
+
+enum class Keyring { Absent, Hung, Locked };
+
+struct KeyringCase {
+    const char* name;
+    Keyring keyring;
+    friend void PrintTo(const KeyringCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeyringFaults : public ::testing::TestWithParam<KeyringCase> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("GLUCOLAMP_IN_SESSION")) GTEST_SKIP() << "run inside tools/session.sh";
+        if (GetParam().keyring == Keyring::Locked && !test::isRunAgain(kLockedMarker)) {
+            // Locking touches every test that shares the session's keyring.
+            EXPECT_TRUE(test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, kLockedMarker))
+                << "the run in a session of its own failed";
+            ranElsewhere = true;
+            return;
+        }
+        lock = std::make_unique<test::KeyringTokenLock>();
+        service = std::make_unique<test::SampleService>();
+        Settings::install(&fake.defaults, &keyring);
+        Net::install(&curl, &fake.interfaces);
+        Settings::setUrl(service->url());
+        service->acceptToken(kToken);
+        Settings::setToken(kToken);
+        ASSERT_EQ(Settings::token(), kToken);
+    }
+    void TearDown() override {
+        if (service && GetParam().keyring != Keyring::Locked)
+            keyring.remove(Settings::kService, Settings::kTokenAccount);
+    }
+
+    // The launch, then a poll of the timer, on a thread of their own so that a hang shows.
+    void launchAndPoll(App& app) {
+        auto done = std::async(std::launch::async, [&] {
+            app.applicationDidFinishLaunching();
+            fake.settle();
+            fake.advance(30);
+            fake.settle();
+        });
+        ASSERT_EQ(done.wait_for(kHangLimit), std::future_status::ready) << "the main thread hung on the keyring";
+    }
+
+    std::unique_ptr<test::KeyringTokenLock> lock;  // first in, last out: the token item is shared
+    fake::FakePlatform fake;
+    SecretServiceStore keyring;  // the working one: puts the token in, looks at it afterwards
+    SpawnedProcess curl;
+    std::unique_ptr<test::SampleService> service;
+    bool ranElsewhere = false;
+};
+
+TEST_P(KeyringFaults, LaunchAndPollBehaveAsSignedOutAndTheTokenStays) {
+    if (ranElsewhere) return;
+    const std::string busName = "org.glucolamp.test.Keyring" + std::to_string(::getpid());
+    std::unique_ptr<test::HungBusPeer> hung;
+    std::unique_ptr<BusNameScope> elsewhere;
+    switch (GetParam().keyring) {
+        case Keyring::Absent: elsewhere = std::make_unique<BusNameScope>(busName); break;
+        case Keyring::Hung:
+            hung = std::make_unique<test::HungBusPeer>(busName);
+            ASSERT_TRUE(hung->ready());
+            elsewhere = std::make_unique<BusNameScope>(busName);
+            break;
+        case Keyring::Locked: ASSERT_TRUE(test::lockLoginKeyring()); break;
+    }
+    {
+        SecretServiceStore failing;  // meets the keyring as the application does
+        Settings::install(&fake.defaults, &failing);
+        auto app = App::create(fake.platform);
+        launchAndPoll(*app);
+
+        EXPECT_EQ(fake.dialog.forms.size(), 1u) << "the sign-in dialog opened at launch, as for no token";
+        EXPECT_EQ(app->lastError, "войдите в аккаунт");
+        EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
+        EXPECT_EQ(fake.main.timerIntervals().size(), 2u) << "the launch went on to its end";
+        EXPECT_TRUE(service->requests().empty()) << "no request without a token";
+        Settings::install(&fake.defaults, &keyring);
+    }
+    elsewhere.reset();
+    if (GetParam().keyring == Keyring::Locked)
+        EXPECT_EQ(test::keyringItemCount(Settings::kService, Settings::kTokenAccount), 1u) << "the locked item stays";
+    else
+        EXPECT_EQ(keyring.read(Settings::kService, Settings::kTokenAccount), kToken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyringFaults,
+                         ::testing::Values(KeyringCase{"Absent", Keyring::Absent}, KeyringCase{"Hung", Keyring::Hung},
+                                           KeyringCase{"Locked", Keyring::Locked}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace glucolamp

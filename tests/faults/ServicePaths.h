@@ -1,0 +1,135 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/App.h"
+#include "linux/SpawnedProcess.h"
+#include "net/Net.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+#include "support/SampleService.h"
+
+namespace glucolamp::test {
+
+// What one exchange with the service came to, as the user sees it.
+enum class Outcome {
+    Usable,    // the answer was taken: a reading, history points, a stored token
+    Unusable,  // an answer came but could not be used: "сервер ответил 200" and the like
+    NoAnswer,  // as if the service could not be reached
+};
+
+inline std::ostream& operator<<(std::ostream& os, Outcome o) {
+    return os << (o == Outcome::Usable ? "Usable" : o == Outcome::Unusable ? "Unusable" : "NoAnswer");
+}
+
+// The outcome of each of the three requests the application makes: the poll, the history load
+// and the sign-in.
+struct PathOutcomes {
+    Outcome poll, history, signIn;
+    bool operator==(const PathOutcomes&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const PathOutcomes& o) {
+    return os << "{poll " << o.poll << ", history " << o.history << ", sign-in " << o.signIn << "}";
+}
+
+// The App on fakes, except for what talks to the service: the real curl, run by the real
+// child-process service, against the sample service over HTTPS on loopback. Signed in, with a
+// reading held, so that a failure can be told from an answer.
+class ServicePaths : public ::testing::Test {
+public:
+    static constexpr const char* kToken = "fault-t0ken";
+    static constexpr const char* kNewToken = "t-new";
+    // An answer every path can use: a reading, one history point and a token.
+    static std::string usableBody() {
+        return R"({"value":5.4,"arrow":"→","status":"норма","ts":1799999990,"points":[[1799999990,5.4]],"token":")" +
+               std::string(kNewToken) + "\"}";
+    }
+
+    void SetUp() override {
+        Net::install(&curl, &fake.interfaces);  // no physical interface: one attempt per request
+        Settings::setUrl(service.url());
+        service.acceptToken(kToken);
+        Settings::setToken(kToken);
+        Settings::setEmail("demo@glucolamp.org");
+        service.script("/api/v1/current", {{200, R"({"value":6.1,"status":"норма","ts":1799999980})"}});
+        app->fetch();
+        fake.settle();
+        ASSERT_EQ(fake.item.title, "6,1");
+    }
+    void TearDown() override { Net::setCurlExecutable(Net::kCurl); }
+
+    // Each path in turn with the same scripted answer (when given), run as the user starts it.
+    PathOutcomes eachPath(const std::optional<ScriptedAnswer>& answer) {
+        PathOutcomes outcomes{};
+        outcomes.poll = poll(answer);
+        outcomes.history = history(answer);
+        outcomes.signIn = signIn(answer);
+        return outcomes;
+    }
+
+    Outcome poll(const std::optional<ScriptedAnswer>& answer) {
+        if (answer) service.script("/api/v1/current", {*answer});
+        app->fetch();
+        fake.settle();
+        EXPECT_FALSE(app->fetching);
+        EXPECT_EQ(Settings::token(), kToken) << "no token is lost";
+        if (app->lastError == "нет связи с сервером") {
+            EXPECT_EQ(fake.item.title, "6,1") << "the held reading stays";
+            return Outcome::NoAnswer;
+        }
+        if (app->lastError == "сервер ответил 200") {
+            EXPECT_EQ(fake.item.title, "—");
+            return Outcome::Unusable;
+        }
+        EXPECT_EQ(app->lastError, "");
+        EXPECT_EQ(fake.item.title, "5,4→");
+        return Outcome::Usable;
+    }
+
+    Outcome history(const std::optional<ScriptedAnswer>& answer) {
+        if (answer) service.script("/api/v1/history", {*answer});
+        app->loadHistory();
+        fake.settle();
+        EXPECT_EQ(Settings::token(), kToken) << "no token is lost";
+        if (app->chart.points()) {
+            EXPECT_EQ(app->chart.points()->size(), 1u);
+            return Outcome::Usable;
+        }
+        if (app->chart.message() == "Нет связи с сервером") return Outcome::NoAnswer;
+        EXPECT_EQ(app->chart.message(), "Нет данных за этот период");
+        return Outcome::Unusable;
+    }
+
+    // Last: only a usable answer changes the token, and every other must leave it as it was.
+    Outcome signIn(const std::optional<ScriptedAnswer>& answer) {
+        if (answer) service.script("/api/v1/auth/login", {*answer});
+        fake.dialog.forms.clear();
+        fake.dialog.queueSignIn("demo@glucolamp.org", "password");  // then the user cancels
+        app->showLogin();
+        if (fake.dialog.forms.size() == 1) {
+            EXPECT_EQ(Settings::token(), kNewToken);
+            return Outcome::Usable;
+        }
+        EXPECT_EQ(Settings::token(), kToken) << "no token is lost";
+        if (fake.dialog.forms.size() != 2) {
+            ADD_FAILURE() << fake.dialog.forms.size() << " dialogs";
+            return Outcome::Unusable;
+        }
+        const std::string& message = fake.dialog.forms[1].message;
+        if (message == "Нет связи с сервером. Попробуйте ещё раз.") return Outcome::NoAnswer;
+        EXPECT_EQ(message, "Проверьте почту и пароль (не короче 8 символов).");
+        return Outcome::Unusable;
+    }
+
+    SampleService service;
+    fake::FakePlatform fake;
+    SpawnedProcess curl;
+    std::shared_ptr<App> app = App::create(fake.platform);
+};
+
+}  // namespace glucolamp::test
