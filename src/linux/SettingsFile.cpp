@@ -13,6 +13,7 @@
 
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
+#include "reading/Reading.h"
 
 namespace glucolamp {
 namespace {
@@ -29,20 +30,6 @@ struct Loaded {
 // recurse once per level (a deep enough file overflows the stack) and, indented, grow with the
 // square of its depth.
 constexpr std::size_t kMaxDepth = 64;
-
-// Whether the value nests arrays or objects more than `limit` levels deep; iterative, for the
-// same reason.
-bool nestsDeeperThan(const json& value, std::size_t limit) {
-    std::vector<std::pair<const json*, std::size_t>> pending{{&value, 1}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (!node->is_structured()) continue;
-        if (depth > limit) return true;
-        for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
-    }
-    return false;
-}
 
 // The whole file as bytes; nothing with errno set when it could not be read.
 std::optional<std::string> readBytes(const std::filesystem::path& file) {
@@ -77,7 +64,7 @@ Loaded load(const std::filesystem::path& file) {
     const auto bytes = readBytes(file);
     if (!bytes) return Loaded{errno == ENOENT ? Loaded::State::Absent : Loaded::State::Unreadable};
     json parsed = json::parse(*bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || nestsDeeperThan(parsed, kMaxDepth))
+    if (parsed.is_discarded() || !parsed.is_object() || jsonNestsDeeperThan(parsed, kMaxDepth))
         return Loaded{Loaded::State::Corrupt};
     return Loaded{Loaded::State::Object, std::move(parsed)};
 }

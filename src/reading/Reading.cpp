@@ -21,9 +21,19 @@ locale_t posixLocale() {
 // and a body nested a hundred thousand levels deep would overflow the stack.
 constexpr std::size_t kMaxDescribedDepth = 64;
 
-// Whether the value nests arrays or objects more than `limit` levels deep. Iterative, for the
-// same reason.
-bool nestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
+// The JSON text of an array or object; only its kind when it nests too deep to write out.
+std::string describe(const nlohmann::json& value) {
+    if (jsonNestsDeeperThan(value, kMaxDescribedDepth)) return value.is_array() ? "[…]" : "{…}";
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool isLeadingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+bool jsonNestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
     std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
@@ -34,18 +44,6 @@ bool nestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
     }
     return false;
 }
-
-// The JSON text of an array or object; only its kind when it nests too deep to write out.
-std::string describe(const nlohmann::json& value) {
-    if (nestsDeeperThan(value, kMaxDescribedDepth)) return value.is_array() ? "[…]" : "{…}";
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool isLeadingSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 std::string field(const Reading& reading, const std::string& key) {
     auto it = reading.find(key);

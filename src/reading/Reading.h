@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -29,6 +30,10 @@ std::string oneDecimalWithComma(double value);
 // The answer object as a reading: nulls left out, strings unchanged, numbers as numberText,
 // anything else as its JSON text. Precondition: object.is_object().
 Reading readingFromJson(const nlohmann::json& object);
+
+// Whether the value nests arrays or objects more than `limit` levels deep. Iterative, so that
+// any depth can be checked before something recursive (writing the JSON out) meets it.
+bool jsonNestsDeeperThan(const nlohmann::json& value, std::size_t limit);
 
 // The body as a reading when it is a JSON text whose top level is an object.
 std::optional<Reading> readingFromBody(std::string_view body);
