@@ -1,6 +1,7 @@
-// The keyring absent, hanging or locked, through the launch, the poll and a sign-in: the application
-// behaves as signed out (the sign-in dialog, the signed-out text, no request), every wait on the
-// keyring ends at its bound, and the token stored before is still there afterwards.
+// The keyring absent, hanging or locked, through the launch, the poll and a sign-in: the
+// application behaves as signed out (the sign-in dialog, the signed-out text, no request but the
+// sign-in's), every wait on the keyring ends at its bound, and the token stored before is still
+// there afterwards.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
