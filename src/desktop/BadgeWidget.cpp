@@ -1,0 +1,110 @@
+#include "desktop/BadgeWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace glucolamp {
+
+BadgeWidget::BadgeWidget(double cornerRadius, bool composited)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      radius_(cornerRadius),
+      composited_(composited) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // An alpha channel in any case: without a compositor the plate is painted opaque inside the
+    // mask, so the window can take up translucency when one starts.
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!composited_) updateMask();
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Glucolamp"));
+}
+
+// Every redraw of the application sets text and colours; only a change repaints.
+void BadgeWidget::setText(const QString& text, const QColor& color) {
+    if (text == text_ && color == textColor_) return;
+    text_ = text;
+    textColor_ = color;
+    update();
+}
+
+void BadgeWidget::setBackground(const QColor& color) {
+    if (color == background_) return;
+    background_ = color;
+    update();
+}
+
+void BadgeWidget::setLabelFont(const QFont& font) {
+    font_ = font;
+    update();
+}
+
+void BadgeWidget::setComposited(bool composited) {
+    if (composited == composited_) return;
+    composited_ = composited;
+    if (composited_)
+        clearMask();
+    else
+        updateMask();
+    update();
+}
+
+void BadgeWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (composited_) {
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), radius_, radius_);
+        painter.fillPath(plate, background_);
+    } else {
+        // Without a compositor there is nothing to blend with; the mask cuts the corners.
+        QColor opaque = background_;
+        opaque.setAlpha(255);
+        painter.fillRect(rect(), opaque);
+    }
+    painter.setFont(font_);
+    painter.setPen(textColor_);
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+void BadgeWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!composited_) updateMask();
+}
+
+void BadgeWidget::updateMask() {
+    QPainterPath plate;
+    plate.addRoundedRect(QRectF(rect()), radius_, radius_);
+    setMask(QRegion(plate.toFillPolygon().toPolygon()));
+}
+
+void BadgeWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = true;
+    moved_ = false;
+    pressAt_ = event->globalPosition();
+    startPos_ = pos();
+    if (onPress) onPress();
+}
+
+void BadgeWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !movable_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint to = startPos_ + (event->globalPosition() - pressAt_).toPoint();
+    if (to == pos()) return;
+    move(to);
+    moved_ = true;
+}
+
+void BadgeWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    if (onRelease) onRelease();
+    if (moved_ && onDragged) onDragged();
+}
+
+}  // namespace glucolamp

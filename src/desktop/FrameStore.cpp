@@ -1,0 +1,64 @@
+#include "desktop/FrameStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdlib>
+
+namespace glucolamp {
+
+namespace {
+
+QJsonObject readAll(const std::filesystem::path& file) {
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
+    return doc.isObject() ? doc.object() : QJsonObject{};
+}
+
+}  // namespace
+
+FrameStore::FrameStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path FrameStore::defaultPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (config && *config == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home ? home : "") / ".config";
+    }
+    return base / "glucolamp" / "frames.json";
+}
+
+std::optional<Rect> FrameStore::load(const std::string& name) const {
+    const QJsonValue entry = readAll(file_).value(QString::fromStdString(name));
+    if (!entry.isObject()) return std::nullopt;
+    const QJsonObject o = entry.toObject();
+    for (const char* key : {"x", "y", "width", "height"})
+        if (!o.value(QLatin1String(key)).isDouble()) return std::nullopt;
+    const Rect r{o.value("x").toDouble(), o.value("y").toDouble(), o.value("width").toDouble(),
+                 o.value("height").toDouble()};
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !(r.width > 0) || !(r.height > 0) || !std::isfinite(r.width) ||
+        !std::isfinite(r.height))
+        return std::nullopt;
+    return r;
+}
+
+bool FrameStore::save(const std::string& name, const Rect& frame) {
+    QJsonObject all = readAll(file_);
+    all.insert(QString::fromStdString(name),
+               QJsonObject{{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}});
+    const QString path = QString::fromStdString(file_.string());
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
+    return out.commit();
+}
+
+}  // namespace glucolamp

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Application.h"
+
+namespace glucolamp {
+
+// Quitting ends Qt's event loop (QApplication::exec returns) once the current event has been
+// handled; main then returns.
+class QtApplication : public Application {
+public:
+    void terminate() override;
+};
+
+}  // namespace glucolamp

@@ -1,0 +1,34 @@
+#include "desktop/QtSignInDialog.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include "desktop/SignInWindow.h"
+
+namespace glucolamp {
+
+void QtSignInDialog::activate() {
+    activate_ = true;
+}
+
+SignInAnswer QtSignInDialog::run(const SignInForm& form) {
+    SignInWindow window(form);
+    window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (activate_) {
+        // Raise it once it is on screen: a tray application has no active window to hand over from.
+        QTimer::singleShot(0, &window, [&window] {
+            window.raise();
+            window.activateWindow();
+        });
+    }
+    const bool signIn = window.exec() == QDialog::Accepted;
+    SignInAnswer answer;
+    answer.signIn = signIn;
+    if (signIn) {
+        answer.email = window.emailField().text().toStdString();
+        answer.password = window.passwordField().text().toStdString();
+    }
+    return answer;
+}
+
+}  // namespace glucolamp

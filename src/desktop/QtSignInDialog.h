@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/SignInDialog.h"
+
+namespace glucolamp {
+
+// The sign-in dialog as a modal QDialog (SignInWindow), built afresh for every attempt.
+// Supports: the title, the message, the e-mail and password fields with their placeholders,
+// the two buttons (Enter presses the sign-in one, Escape cancels), the focus rule; run blocks
+// in a nested event loop (timers keep firing) until the dialog closes; closing the window
+// counts as cancel. activate() makes the next dialog come up raised and active.
+// Does not support: an icon or alert style.
+class QtSignInDialog : public SignInDialog {
+public:
+    void activate() override;
+    SignInAnswer run(const SignInForm& form) override;
+
+private:
+    bool activate_ = false;
+};
+
+}  // namespace glucolamp

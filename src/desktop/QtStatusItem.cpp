@@ -1,0 +1,74 @@
+#include "desktop/QtStatusItem.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextDocument>
+
+#include "desktop/QtMenu.h"
+#include "desktop/StatusIconImage.h"
+
+namespace glucolamp {
+
+namespace {
+constexpr int kDefaultSlot = 22;  // the freedesktop tray's usual icon size
+}
+
+QString literalToolTip(const std::string& text) {
+    return Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal);
+}
+
+QtStatusItem::QtStatusItem(QtMenu& menu) : menu_(menu) {
+    connect(&tray_, &QSystemTrayIcon::activated, this, &QtStatusItem::activated);
+}
+
+QtStatusItem::~QtStatusItem() = default;
+
+void QtStatusItem::setAutosaveName(const std::string&) {}
+void QtStatusItem::setBehavior(int) {}
+
+void QtStatusItem::attachMenu() {
+    menuAttached_ = true;
+}
+
+void QtStatusItem::setTitle(const std::string& text, const TextStyle& style) {
+    // Every redraw sets the title; an unchanged one costs the tray host no repaint.
+    const bool same = title_ && title_->first == text && title_->second == style && slot() == drawnFor_;
+    if (same && tray_.isVisible()) return;
+    title_ = std::make_pair(text, style);
+    redraw();
+    if (!tray_.isVisible()) {
+        tray_.show();
+        // The host decides the slot only once the icon is embedded.
+        if (slot() != drawnFor_) redraw();
+    }
+}
+
+void QtStatusItem::setTooltip(const std::string& text) {
+    const QString tip = literalToolTip(text);
+    if (tray_.toolTip() != tip) tray_.setToolTip(tip);
+}
+
+QSize QtStatusItem::slot() const {
+    const QRect geometry = tray_.geometry();
+    if (geometry.width() > 0 && geometry.height() > 0) return geometry.size();
+    return QSize(kDefaultSlot, kDefaultSlot);
+}
+
+void QtStatusItem::redraw() {
+    if (!title_) return;
+    drawnFor_ = slot();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpr = screen ? screen->devicePixelRatio() : 1.0;
+    tray_.setIcon(QIcon(QPixmap::fromImage(StatusIconImage::render(title_->first, title_->second, drawnFor_, dpr))));
+}
+
+void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
+    if (!menuAttached_) return;
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
+    if (slot() != drawnFor_) redraw();
+    menu_.openBeside(tray_.geometry());
+}
+
+}  // namespace glucolamp

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <optional>
+
+#include "platform/StatusItem.h"
+
+namespace glucolamp {
+
+class QtMenu;
+
+// The status item as a tray icon (QSystemTrayIcon).
+// Supports: the title as the icon's image, drawn for the host's slot (StatusIconImage); the
+// tooltip, shown literally (Qt tooltips would take markup); a click (left or right) rebuilds
+// the menu through its delegate and pops it up beside the icon, or at the pointer when the
+// host gives no geometry. The icon appears with the first title.
+// Does not support: the autosave name and the behaviour (tray hosts place and keep icons
+// themselves; both are accepted and ignored), a title shown as text.
+class QtStatusItem : public QObject, public StatusItem {
+    Q_OBJECT
+public:
+    explicit QtStatusItem(QtMenu& menu);
+    ~QtStatusItem() override;
+
+    void setAutosaveName(const std::string& name) override;
+    void setBehavior(int behavior) override;
+    void attachMenu() override;
+    void setTitle(const std::string& text, const TextStyle& style) override;
+    void setTooltip(const std::string& text) override;
+
+    QSystemTrayIcon& tray() { return tray_; }
+
+private:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void redraw();
+    QSize slot() const;
+
+    QtMenu& menu_;
+    QSystemTrayIcon tray_;
+    bool menuAttached_ = false;
+    std::optional<std::pair<std::string, TextStyle>> title_;
+    QSize drawnFor_;
+};
+
+// A plain text as Qt's tooltips show it literally.
+QString literalToolTip(const std::string& text);
+
+}  // namespace glucolamp

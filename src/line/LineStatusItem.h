@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "platform/StatusItem.h"
+
+namespace glucolamp {
+
+// The status item as lines of JSON for status bars: after every rendering, one line
+// {"text": title, "tooltip": tooltip, "class": "stale" | "low" | "high" | "normal"}, flushed.
+// A rendering sets the title, then the tooltip; the line goes out when the tooltip is set, so
+// each rendering gives exactly one line and a line never mixes two renderings' texts.
+// The class follows the title's colour: the display state is all a status bar can style.
+// Supports: texts escaped as JSON (quotes, control characters; invalid UTF-8 replaced), one
+// physical line each. Does not: remember a place, open a menu (there is none), fonts.
+class LineStatusItem : public StatusItem {
+public:
+    // onOutputLost: called once when a line could not be written (the reader went away).
+    explicit LineStatusItem(std::ostream& out, std::function<void()> onOutputLost = {});
+
+    void setAutosaveName(const std::string&) override {}
+    void setBehavior(int) override {}
+    void attachMenu() override {}
+    void setTitle(const std::string& text, const TextStyle& style) override;
+    void setTooltip(const std::string& text) override;
+
+    // The class of a title colour.
+    static const char* className(const Color& titleColor);
+    // The line for a title, a tooltip and a class, without the line break.
+    static std::string line(const std::string& text, const std::string& tooltip, const char* className);
+
+private:
+    std::ostream& out_;
+    std::function<void()> onOutputLost_;
+    std::string title_;
+    const char* class_ = "stale";
+    bool lost_ = false;
+};
+
+}  // namespace glucolamp

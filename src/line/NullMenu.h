@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Menu.h"
+
+namespace glucolamp {
+
+// The status line has no menu: rebuilds are accepted and forgotten, nothing pops up. Its one
+// command, the immediate poll, is reached with SIGUSR1 instead.
+class NullMenu : public Menu {
+public:
+    void setDelegate() override {}
+    void removeAll() override {}
+    void append(const MenuItem&) override {}
+    void popUp(Point) override {}
+};
+
+}  // namespace glucolamp

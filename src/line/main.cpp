@@ -1,0 +1,91 @@
+// glucolamp-line: the reading as lines of JSON for status bars and machines without a desktop.
+// Standard output carries nothing but those lines; the sign-in prompts go to the terminal.
+
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+#include "app/App.h"
+#include "line/HeadlessPanelWindow.h"
+#include "line/LineStatusItem.h"
+#include "line/LoopApplication.h"
+#include "line/NullMenu.h"
+#include "line/TerminalSignInDialog.h"
+#include "linux/GlibMainQueue.h"
+#include "linux/LinuxServices.h"
+
+namespace glucolamp {
+namespace {
+
+gboolean quitLoop(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean refreshNow(gpointer weakApp) {
+    if (auto app = static_cast<std::weak_ptr<App>*>(weakApp)->lock()) app->refresh();
+    return G_SOURCE_CONTINUE;
+}
+
+int run() {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    {
+        LinuxServices services;
+        GlibMainQueue mainQueue;
+        LineStatusItem item(std::cout, [loop] { g_main_loop_quit(loop); });  // the status bar went away
+        NullMenu menu;
+        HeadlessPanelWindow panelWindow;
+        TerminalSignInDialog dialog;
+        LoopApplication application(loop);
+        Platform platform{services.clock,
+                          mainQueue,
+                          services.work,
+                          item,
+                          menu,
+                          panelWindow,
+                          services.calendar,
+                          dialog,
+                          services.notifier,
+                          services.loginItems,
+                          services.browser,
+                          application};
+
+        auto app = App::create(platform);
+        std::weak_ptr<App> weakApp = app;
+        mainQueue.post([&weakApp] {
+            if (auto launched = weakApp.lock()) launched->applicationDidFinishLaunching();
+        });
+        const guint signalSources[] = {
+            g_unix_signal_add(SIGUSR1, refreshNow, &weakApp),
+            g_unix_signal_add(SIGINT, quitLoop, loop),
+            g_unix_signal_add(SIGTERM, quitLoop, loop),
+            g_unix_signal_add(SIGHUP, quitLoop, loop),
+        };
+
+        g_main_loop_run(loop);
+
+        // From here a second Ctrl-C or SIGTERM ends the process at once: GLib puts the default
+        // actions back when the last source of a signal goes.
+        for (guint source : signalSources) g_source_remove(source);
+        // A request under way finishes (its curl exits, bounded by curl's own time limit); its
+        // result, posted too late to be applied, is dropped with the App's last references
+        // before the platform parts go.
+        services.work.shutdown();
+        mainQueue.discardPending();
+        app.reset();
+    }
+    g_main_loop_unref(loop);
+    return 0;
+}
+
+}  // namespace
+}  // namespace glucolamp
+
+int main() {
+    // A status bar that goes away shows up as a failed write, which ends the loop.
+    std::signal(SIGPIPE, SIG_IGN);
+    return glucolamp::run();
+}

@@ -1,0 +1,406 @@
+#!/usr/bin/python3
+"""glucolamp as a desktop user meets it: the real executable on an X server (Xvfb) with openbox
+as the window manager, trayer as the tray and xcompmgr compositing; the real curl against the
+sample service over HTTPS with a test CA; the real keyring of a private D-Bus session
+(tools/session.sh runs this file inside one, xvfb-run inside that). xdotool plays the user.
+
+Screenshots of the dialog, the badge, the tray icon and the open menu are left in
+$GLUCOLAMP_ARTIFACTS. Every wait below is bounded; the bounds only keep a broken build from
+hanging the run."""
+
+import json
+import os
+import sys
+import re
+import shutil
+import signal
+import ssl
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.request
+
+import gi
+
+gi.require_version("Secret", "1")
+from gi.repository import Secret  # noqa: E402
+
+APP = os.environ["GLUCOLAMP_DESKTOP"]
+SAMPLE_SERVICE = os.environ["GLUCOLAMP_SAMPLE_SERVICE"]
+ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
+APP_ID = "org.glucolamp.Glucolamp"
+BOUND = 20  # seconds
+DIALOG_TITLE = "Glucolamp — вход"
+
+SCHEMA = Secret.Schema.new(APP_ID, Secret.SchemaFlags.DONT_MATCH_NAME,
+                           {"service": Secret.SchemaAttributeType.STRING,
+                            "account": Secret.SchemaAttributeType.STRING})
+TOKEN_ITEM = {"service": APP_ID, "account": "token"}
+
+
+def stored_token():
+    return Secret.password_lookup_sync(SCHEMA, TOKEN_ITEM, None)
+
+
+def run(*command):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def output(*command):
+    return subprocess.run(command, check=False, capture_output=True, text=True, timeout=BOUND).stdout
+
+
+def wait_for(what, condition, bound=BOUND):
+    """Polls the condition until it gives something true; fails after the bound."""
+    deadline = time.monotonic() + bound
+    while True:
+        got = condition()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.05)
+
+
+class SampleService:
+    """The sample service on loopback with a certificate from a CA made for the run."""
+
+    def __init__(self, folder):
+        self.ca = os.path.join(folder, "ca.pem")
+        key, cert, ext = (os.path.join(folder, name) for name in ("server.key", "server.pem", "san.ext"))
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        run("openssl", "req", "-x509", *ec, "-keyout", os.path.join(folder, "ca.key"), "-out", self.ca,
+            "-days", "2", "-subj", "/CN=Glucolamp test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+        run("openssl", "req", *ec, "-keyout", key, "-out", os.path.join(folder, "server.csr"), "-subj", "/CN=127.0.0.1")
+        with open(ext, "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\n")
+        run("openssl", "x509", "-req", "-in", os.path.join(folder, "server.csr"), "-CA", self.ca,
+            "-CAkey", os.path.join(folder, "ca.key"), "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext)
+        self.process = subprocess.Popen([SAMPLE_SERVICE, "--cert", cert, "--key", key], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        first = self.process.stdout.readline().strip()
+        assert first.startswith("listening "), first
+        self.url = first.split(" ", 1)[1]
+        self.context = ssl.create_default_context(cafile=self.ca)
+
+    def control(self, method, path, body=None):
+        data = None if body is None else json.dumps(body, ensure_ascii=False).encode()
+        request = urllib.request.Request(self.url + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, context=self.context, timeout=BOUND) as answer:
+            return answer.read()
+
+    def script(self, path, answers):
+        self.control("POST", "/_control/script", {"path": path, "answers": answers})
+
+    def requests(self, path):
+        seen = json.loads(self.control("GET", "/_control/requests"))
+        return [r for r in seen if r["path"].split("?")[0] == path]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(BOUND)
+
+
+def low_reading():
+    return json.dumps({"value": 3.1, "arrow": "↘", "status": "низкий", "trend": "падает",
+                       "phrase": "Низкий сахар & <b>падает</b>", "ts": time.time(), "low": 3.9, "high": 10.0,
+                       "day_max": 11.2}, ensure_ascii=False)
+
+
+class Screen:
+    """The X screen: windows, pixels, the pointer."""
+
+    @staticmethod
+    def geometry(window):
+        text = output("xdotool", "getwindowgeometry", str(window))
+        position = re.search(r"Position: (-?\d+),(-?\d+)", text)
+        size = re.search(r"Geometry: (\d+)x(\d+)", text)
+        if not position or not size:
+            return None
+        return tuple(int(v) for v in position.groups() + size.groups())
+
+    @staticmethod
+    def windows(pid):
+        """The visible windows of a process of ours: its tray icon, badge, menu, dialog."""
+        found = {}
+        for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$").split():
+            if f"= {pid}" not in output("xprop", "-id", window, "_NET_WM_PID"):
+                continue
+            box = Screen.geometry(window)
+            if box:
+                found[int(window)] = box
+        return found
+
+    @staticmethod
+    def by_name(name):
+        found = output("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(name) + "$").split()
+        return int(found[0]) if found else None
+
+    @staticmethod
+    def active():
+        text = output("xprop", "-root", "_NET_ACTIVE_WINDOW")
+        match = re.search(r"# (0x[0-9a-f]+)", text)
+        return int(match.group(1), 16) if match else 0
+
+    @staticmethod
+    def shot(path=None):
+        """The whole screen as (width, height, rgb bytes); also saved as PNG when a path is given."""
+        png = subprocess.run(["import", "-window", "root", "png:-"], check=True, capture_output=True,
+                             timeout=BOUND).stdout
+        if path:
+            with open(path, "wb") as f:
+                f.write(png)
+        raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png, check=True,
+                             capture_output=True, timeout=BOUND).stdout
+        return raw
+
+    @staticmethod
+    def pixels(raw, box, width=1024):
+        x, y, w, h = box
+        for row in range(max(0, y), y + h):
+            for column in range(max(0, x), min(width, x + w)):
+                at = (row * width + column) * 3
+                yield raw[at], raw[at + 1], raw[at + 2]
+
+    @staticmethod
+    def crop(source, box, path, scale=1):
+        x, y, w, h = box
+        run("convert", source, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-scale", f"{scale * 100}%", path)
+
+
+def share(pixels, test):
+    pixels = list(pixels)
+    return sum(1 for p in pixels if test(*p)) / max(1, len(pixels))
+
+
+def is_low_plate(r, g, b):
+    return r > 140 and g < 70 and b < 70
+
+
+def is_red_text(r, g, b):
+    return r > 200 and g < 160 and b < 160
+
+
+class Desktop:
+    """One run of glucolamp with its own settings folder."""
+
+    def __init__(self, service, config):
+        self.config = config
+        self.log = open(os.path.join(config, "glucolamp.log"), "ab")
+        env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+        self.process = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, env=env)
+
+    def windows(self):
+        return Screen.windows(self.process.pid)
+
+    def badge(self):
+        """The badge: the application's window 26 pixels high, outside the tray."""
+        for window, box in self.windows().items():
+            if box[3] == 26 and box[2] >= 54:
+                return window, box
+        return None
+
+    def menu(self):
+        for window, box in self.windows().items():
+            if box[2] >= 380 and box[3] >= 190:
+                return window, box
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(BOUND)
+        self.log.close()
+        return code
+
+
+SHARED = {}
+
+
+def setUpModule():
+    folder = tempfile.mkdtemp(prefix="glucolamp-desktop-e2e-")
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    SHARED["folder"] = folder
+    SHARED["helpers"] = []
+
+    def start(*command):
+        log = open(os.path.join(folder, command[0] + ".log"), "wb")
+        SHARED["helpers"].append(subprocess.Popen(command, stdout=log, stderr=log))
+
+    # The tray docks itself through the window manager, so the manager comes first.
+    start("openbox")
+    try:
+        # A loaded machine can take a while to start the first X clients.
+        wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+                 bound=3 * BOUND)
+    except AssertionError:
+        with open(os.path.join(folder, "openbox.log"), errors="replace") as log:
+            print("openbox said:", log.read(), file=sys.stderr)
+        raise
+    start("trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+          "--transparent", "false", "--SetDockType", "true", "--SetPartialStrut", "true")
+    start("xcompmgr", "-c")
+    # With no icon yet, the tray may keep its window unmapped.
+    wait_for("the tray", lambda: output("xdotool", "search", "--class", "trayer").split())
+    service = SampleService(folder)
+    SHARED["service"] = service
+    service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
+    config = os.path.join(folder, "config")
+    os.makedirs(os.path.join(config, "glucolamp"))
+    with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
+        json.dump({"url": service.url}, f)
+    SHARED["config"] = config
+
+
+def tearDownModule():
+    app = SHARED.get("app")
+    if app and app.process.poll() is None:
+        app.process.kill()
+    if "service" in SHARED:
+        SHARED["service"].close()
+    for helper in SHARED.get("helpers", []):
+        helper.terminate()
+        helper.wait(BOUND)
+    shutil.rmtree(SHARED["folder"], ignore_errors=True)
+
+
+class DesktopTest(unittest.TestCase):
+    """One user's afternoon, in order: each step starts where the last one left off."""
+
+    @property
+    def service(self):
+        return SHARED["service"]
+
+    @property
+    def app(self):
+        return SHARED["app"]
+
+    def settings(self):
+        with open(os.path.join(SHARED["config"], "glucolamp", "settings.json")) as f:
+            return json.load(f)
+
+    def artifact(self, name):
+        return os.path.join(ARTIFACTS, name)
+
+    def open_menu_by_clicking(self, point):
+        before = len(self.service.requests("/api/v1/history"))
+        run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
+        menu = wait_for("the menu", self.app.menu)
+        wait_for("the history load of the rebuilt menu",
+                 lambda: len(self.service.requests("/api/v1/history")) > before)
+        return menu
+
+    def close_menu(self):
+        run("xdotool", "key", "Escape")
+        wait_for("the menu to close", lambda: self.app.menu() is None)
+
+    def drag_badge(self, dx, dy):
+        _, (x, y, w, h) = self.app.badge()
+        start = (x + w // 2, y + h // 2)
+        run("xdotool", "mousemove", *map(str, start), "mousedown", "1")
+        for step in range(1, 6):
+            run("xdotool", "mousemove", str(start[0] + dx * step // 5), str(start[1] + dy * step // 5))
+        run("xdotool", "mouseup", "1")
+
+    def badge_center(self):
+        _, (x, y, w, h) = wait_for("the badge", self.app.badge)
+        return x + w // 2, y + h // 2
+
+    def test_1_first_launch_asks_to_sign_in_and_then_shows_the_reading(self):
+        SHARED["app"] = Desktop(self.service, SHARED["config"])
+        dialog = wait_for("the sign-in dialog", lambda: Screen.by_name(DIALOG_TITLE))
+        self.assertIsNotNone(self.app.badge(), "the badge comes on screen before the dialog")
+        wait_for("the dialog to be the active window", lambda: Screen.active() == dialog, bound=5)
+        run("import", "-window", str(dialog), self.artifact("desktop-dialog.png"))
+
+        run("xdotool", "type", "--delay", "15", "demo@glucolamp.org")
+        run("xdotool", "key", "Tab")
+        run("xdotool", "type", "--delay", "15", "glucolamp")
+        run("xdotool", "key", "Return")
+        wait_for("the token in the keyring", stored_token)
+        self.assertEqual(self.settings().get("email"), "demo@glucolamp.org")
+
+        def shows_low():
+            badge = self.app.badge()
+            if not badge:
+                return False
+            raw = Screen.shot()
+            x, y, w, h = badge[1]
+            plate = share(Screen.pixels(raw, (x + 8, y + 4, w - 16, h - 8)), is_low_plate)
+            tray = share(Screen.pixels(raw, (1024 - 60, 0, 60, 24)), is_red_text)
+            return plate > 0.6 and tray > 0.02
+        wait_for("the low reading on the badge and in the tray", shows_low)
+        shot = self.artifact("desktop-screen.png")
+        Screen.shot(shot)
+        _, (x, y, w, h) = self.app.badge()
+        Screen.crop(shot, (x - 12, y - 10, w + 24, h + 20), self.artifact("desktop-badge.png"), scale=3)
+        Screen.crop(shot, (1024 - 48, 0, 48, 24), self.artifact("desktop-tray.png"), scale=4)
+
+    def test_2_a_click_on_the_tray_icon_opens_the_menu_with_the_chart(self):
+        menu, box = self.open_menu_by_clicking((1024 - 12, 12))
+        self.assertGreaterEqual(box[1], 20, "the menu hangs below the icon")
+        self.assertIn("hours=6", self.service.requests("/api/v1/history")[-1]["path"])
+
+        def chart_drawn():
+            raw = Screen.shot()
+            x, y = box[0], box[1]
+            return share(Screen.pixels(raw, (x, y, box[2], 230)), lambda r, g, b: g > 150 and r < 140 and b < 170)
+        wait_for("the curve in the chart", chart_drawn)
+        shot = self.artifact("desktop-menu-screen.png")
+        Screen.shot(shot)
+        Screen.crop(shot, box, self.artifact("desktop-menu.png"))
+        self.close_menu()
+
+    def test_3_a_click_on_the_badge_opens_the_menu_under_it_without_focusing_it(self):
+        badge, (x, y, w, h) = self.app.badge()
+        before = Screen.active()
+        _, box = self.open_menu_by_clicking(self.badge_center())
+        self.assertNotEqual(Screen.active(), badge)
+        self.assertNotEqual(before, badge)
+        self.close_menu()
+        hints = output("xprop", "-id", str(badge))
+        self.assertIn("_NET_WM_DESKTOP(CARDINAL) = 4294967295", hints)
+        self.assertRegex(hints, r"_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_ABOVE")
+        self.assertRegex(hints, r"_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_SKIP_TASKBAR")
+        self.assertIn("Client accepts input or input focus: False", hints)
+
+    def test_4_a_drag_moves_the_badge_and_the_place_survives_a_restart(self):
+        _, (x, y, w, h) = self.app.badge()
+        self.drag_badge(-300, 200)
+        moved = wait_for("the badge to move", lambda: (b := self.app.badge()) and b[1][:2] != (x, y) and b[1])
+        self.assertEqual(moved[:2], (x - 300, y + 200))
+        self.assertIsNone(self.app.menu(), "a drag is not a click")
+
+        # Quit from the menu: its last row.
+        self.open_menu_by_clicking(self.badge_center())
+        run("xdotool", "key", "Up", "Return")
+        self.assertEqual(self.app.process.wait(BOUND), 0)
+        self.app.stop()
+
+        SHARED["app"] = Desktop(self.service, SHARED["config"])
+        again = wait_for("the badge after the restart", self.app.badge)[1]
+        # The badge grows and shrinks with its text towards the left: its right edge is its place.
+        self.assertEqual((again[0] + again[2], again[1]), (moved[0] + moved[2], moved[1]))
+        self.assertIsNone(Screen.by_name(DIALOG_TITLE), "signed in: no dialog")
+
+    def test_5_a_locked_badge_stays_put_and_every_press_is_a_click(self):
+        self.open_menu_by_clicking(self.badge_center())
+        # The rows under the keyboard: the chart, "Уведомления на Mac", "Плашка на экране",
+        # "Закрепить плашку".
+        run("xdotool", "key", "Down", "Down", "Down", "Down", "Return")
+        wait_for("the lock in the settings", lambda: self.settings().get("panelLocked") is True)
+        wait_for("the menu to close", lambda: self.app.menu() is None)
+        _, (x, y, w, h) = self.app.badge()
+        before = len(self.service.requests("/api/v1/history"))
+        self.drag_badge(150, 60)
+        wait_for("the menu opened by the press", self.app.menu)
+        wait_for("its history load", lambda: len(self.service.requests("/api/v1/history")) > before)
+        self.assertEqual(self.app.badge()[1][:2], (x, y))
+        self.close_menu()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,119 @@
+// The status line driven by the real App on the fake platform: the class of each line follows
+// the display state, and staleness follows the clock.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/App.h"
+#include "line/LineStatusItem.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+class LineOnApp : public ::testing::Test {
+protected:
+    LineOnApp() { Settings::setToken("t0ken"); }
+
+    // curl's output for a reading with this status, measured now.
+    void answerWithStatus(const std::string& status) {
+        nlohmann::json reading{{"value", 5.4},
+                               {"arrow", "→"},
+                               {"status", status},
+                               {"trend", "стабильно"},
+                               {"phrase", "сахар " + status},
+                               {"ts", fake.clock.now()}};
+        answer(reading.dump() + "\n200");
+    }
+    void answer(std::string curlOutput) {
+        fake.processes.setScript([curlOutput](const ChildRun&) { return std::optional<std::string>(curlOutput); });
+    }
+
+    std::vector<nlohmann::json> lines() const {
+        std::vector<nlohmann::json> parsed;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) parsed.push_back(nlohmann::json::parse(line));
+        return parsed;
+    }
+    std::string lastClass() const {
+        const auto all = lines();
+        return all.empty() ? "" : all.back()["class"].get<std::string>();
+    }
+
+    fake::FakePlatform fake;
+    std::ostringstream out;
+    LineStatusItem item{out};
+    Platform platform{fake.clock,    fake.main,        fake.work,     item,
+                      fake.menu,     fake.panelWindow, fake.calendar, fake.dialog,
+                      fake.notifier, fake.loginItems,  fake.browser,  fake.application};
+};
+
+struct StatusCase {
+    const char* status;
+    const char* cls;
+};
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.status << " -> " << c.cls;
+}
+
+class LineClass : public LineOnApp, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(LineClass, FollowsTheStatusOfAFreshReading) {
+    answerWithStatus(GetParam().status);
+    auto app = App::create(platform);
+    app->applicationDidFinishLaunching();
+    fake.settle();
+    EXPECT_EQ(lastClass(), GetParam().cls) << GetParam().status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineClass,
+                         ::testing::Values(StatusCase{"норма", "normal"}, StatusCase{"низкий", "low"},
+                                           StatusCase{"срочно низкий", "low"}, StatusCase{"высокий", "high"},
+                                           StatusCase{"очень высокий", "high"}, StatusCase{"нет данных", "stale"},
+                                           StatusCase{"низкий и высокий", "low"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(LineOnApp, ALowReadingTurnsStaleOnlyAfter180SecondsWithoutAnAnswer) {
+    answerWithStatus("низкий");
+    auto app = App::create(platform);
+    app->applicationDidFinishLaunching();
+    fake.settle();
+    ASSERT_EQ(lastClass(), "low");
+    const auto first = lines().back();
+
+    answer("\n000");  // the service stops answering; the reading stays but ages
+    fake.advance(180);
+    fake.settle();
+    EXPECT_EQ(lastClass(), "low");
+    fake.advance(15);  // the next redraw, 195 s after the last good answer
+    EXPECT_EQ(lastClass(), "stale");
+    EXPECT_EQ(lines().back()["text"], first["text"]);  // the value is still shown, in grey
+}
+
+TEST_F(LineOnApp, EachRedrawIsOneLine) {
+    answerWithStatus("норма");
+    auto app = App::create(platform);
+    app->applicationDidFinishLaunching();
+    fake.settle();
+    const auto before = lines().size();
+    fake.advance(15);  // the redraw timer alone
+    EXPECT_EQ(lines().size(), before + 1);
+}
+
+TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
+    Settings::setToken("");
+    std::string printedWhileOpen = "unset";
+    fake.dialog.whileOpen = [&] { printedWhileOpen = out.str(); };
+    auto app = App::create(platform);
+    app->applicationDidFinishLaunching();
+    EXPECT_EQ(printedWhileOpen, "");
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines().back()["class"], "stale");
+    EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: войдите в аккаунт");
+}
+
+}  // namespace
+}  // namespace glucolamp

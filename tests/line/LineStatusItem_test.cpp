@@ -1,0 +1,85 @@
+#include "line/LineStatusItem.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace glucolamp {
+namespace {
+
+TextStyle titled(Color::Name name) {
+    return TextStyle{Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium}, Color::named(name)};
+}
+
+struct LineCase {
+    const char* what;
+    std::string title;
+    std::string tooltip;
+    Color::Name color;
+    std::string expected;
+};
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Lines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(Lines, OneRenderingIsOneEscapedJsonLine) {
+    const auto& c = GetParam();
+    std::ostringstream out;
+    LineStatusItem item(out);
+    item.setTitle(c.title, titled(c.color));
+    item.setTooltip(c.tooltip);
+    EXPECT_EQ(out.str(), c.expected + "\n") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Lines,
+    ::testing::Values(
+        LineCase{"stale", "—", "Glucolamp: подключение…", Color::Name::SecondaryLabel,
+                 R"({"text":"—","tooltip":"Glucolamp: подключение…","class":"stale"})"},
+        LineCase{"low", "3,1 ↓", "низкий", Color::Name::SystemRed,
+                 R"({"text":"3,1 ↓","tooltip":"низкий","class":"low"})"},
+        LineCase{"high", "12,0 ↑", "очень высокий", Color::Name::SystemOrange,
+                 R"({"text":"12,0 ↑","tooltip":"очень высокий","class":"high"})"},
+        LineCase{"normal", "5,4 →", "норма", Color::Name::Label,
+                 R"({"text":"5,4 →","tooltip":"норма","class":"normal"})"},
+        LineCase{"any other colour", "5,4", "", Color::Name::None, R"({"text":"5,4","tooltip":"","class":"normal"})"},
+        LineCase{"quotes and backslashes", "a\"b\\c", "<b>&amp;</b>", Color::Name::Label,
+                 R"({"text":"a\"b\\c","tooltip":"<b>&amp;</b>","class":"normal"})"},
+        LineCase{"line breaks and control characters stay on the line", "5,4", "one\ntwo\r\tthree\x01\x1b[2J",
+                 Color::Name::Label, R"({"text":"5,4","tooltip":"one\ntwo\r\tthree\u0001\u001b[2J","class":"normal"})"},
+        LineCase{"invalid UTF-8 is replaced, not fatal", "5,4", "bad \xff\xfe end", Color::Name::Label,
+                 R"({"text":"5,4","tooltip":"bad �� end","class":"normal"})"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(LineStatusItem, PrintsOnceARenderingIsComplete) {
+    std::ostringstream out;
+    LineStatusItem item(out);
+    item.setTitle("5,4", titled(Color::Name::Label));
+    EXPECT_EQ(out.str(), "");  // a title alone is half a rendering
+    item.setTooltip("first");
+    item.setTitle("—", titled(Color::Name::SecondaryLabel));
+    item.setTooltip("second");
+    EXPECT_EQ(out.str(),
+              "{\"text\":\"5,4\",\"tooltip\":\"first\",\"class\":\"normal\"}\n"
+              "{\"text\":\"—\",\"tooltip\":\"second\",\"class\":\"stale\"}\n");
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+TEST(LineStatusItem, ALostReaderIsReportedOnceAndNothingMoreIsWritten) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    int lost = 0;
+    LineStatusItem item(out, [&] { ++lost; });
+    for (int i = 0; i < 3; ++i) {
+        item.setTitle("5,4", titled(Color::Name::Label));
+        item.setTooltip("t");
+    }
+    EXPECT_EQ(lost, 1);
+}
+
+}  // namespace
+}  // namespace glucolamp
