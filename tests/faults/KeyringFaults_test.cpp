@@ -1,11 +1,13 @@
-// The keyring absent, hanging or locked, through the launch and the poll: the application
-// behaves as signed out (the sign-in dialog, the signed-out text, no request), every wait on the
-// keyring ends at its bound, and the token stored before is still there afterwards.
+// The keyring absent, hanging or locked, through the launch, the poll and a sign-in: the
+// application behaves as signed out (the sign-in dialog, the signed-out text, no request but the
+// sign-in's), every wait on the keyring ends at its bound, and the token stored before is still
+// there afterwards.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -70,14 +72,9 @@ protected:
             keyring.remove(Settings::kService, Settings::kTokenAccount);
     }
 
-    // The launch, then a poll of the timer, on a thread of their own so that a hang shows.
-    void launchAndPoll(App& app) {
-        auto done = std::async(std::launch::async, [&] {
-            app.applicationDidFinishLaunching();
-            fake.settle();
-            fake.advance(30);
-            fake.settle();
-        });
+    // The App's work on a thread of its own, so that a hang shows.
+    void returns(const std::function<void()>& work) {
+        auto done = std::async(std::launch::async, work);
         ASSERT_EQ(done.wait_for(kHangLimit), std::future_status::ready) << "the main thread hung on the keyring";
     }
 
@@ -89,7 +86,7 @@ protected:
     bool ranElsewhere = false;
 };
 
-TEST_P(KeyringFaults, LaunchAndPollBehaveAsSignedOutAndTheTokenStays) {
+TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
     if (ranElsewhere) return;
     const std::string busName = "org.glucolamp.test.Keyring" + std::to_string(::getpid());
     std::unique_ptr<test::HungBusPeer> hung;
@@ -107,13 +104,28 @@ TEST_P(KeyringFaults, LaunchAndPollBehaveAsSignedOutAndTheTokenStays) {
         SecretServiceStore failing;  // meets the keyring as the application does
         Settings::install(&fake.defaults, &failing);
         auto app = App::create(fake.platform);
-        launchAndPoll(*app);
-
+        returns([&] {
+            app->applicationDidFinishLaunching();
+            fake.settle();
+            fake.advance(30);  // a poll of the timer
+            fake.settle();
+        });
         EXPECT_EQ(fake.dialog.forms.size(), 1u) << "the sign-in dialog opened at launch, as for no token";
         EXPECT_EQ(app->lastError, "войдите в аккаунт");
         EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
         EXPECT_EQ(fake.main.timerIntervals().size(), 2u) << "the launch went on to its end";
         EXPECT_TRUE(service->requests().empty()) << "no request without a token";
+
+        // Signing in: the service accepts, but the keyring does not take the token.
+        fake.dialog.queueSignIn("demo@glucolamp.org", "glucolamp");
+        returns([&] {
+            app->login();
+            fake.settle();
+        });
+        EXPECT_EQ(fake.dialog.forms.size(), 2u) << "the accepted answer ended the dialog";
+        EXPECT_EQ(app->lastError, "войдите в аккаунт") << "still signed out";
+        ASSERT_EQ(service->requests().size(), 1u);
+        EXPECT_EQ(service->requests()[0].path, "/api/v1/auth/login");
         Settings::install(&fake.defaults, &keyring);
     }
     elsewhere.reset();
