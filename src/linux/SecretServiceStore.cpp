@@ -36,13 +36,13 @@ struct Outcome {
 }  // namespace
 
 // A GLib main loop on a thread of its own: every libsecret call starts there, asynchronously,
-// with a cancellable that a timer fires at the bound. Callers wait for the outcome a little
-// longer than the bound and give up after that.
+// with a cancellable that a timer fires at its kind's bound. Callers wait for the outcome a
+// little longer than the bound and give up after that.
 class SecretServiceStore::Loop {
 public:
-    explicit Loop(double boundSeconds)
-        : boundMs_(static_cast<guint>(boundSeconds * 1000)),
-          callerWait_(boundMs_ + 1000),
+    Loop(double readBoundSeconds, double writeBoundSeconds)
+        : readBoundMs_(static_cast<guint>(readBoundSeconds * 1000)),
+          writeBoundMs_(static_cast<guint>(writeBoundSeconds * 1000)),
           context_(g_main_context_new()),
           mainLoop_(g_main_loop_new(context_, FALSE)),
           thread_([this] { work(); }) {}
@@ -75,7 +75,8 @@ public:
             static_cast<Loop*>(data)->startPosted();
             return G_SOURCE_REMOVE;
         });
-        if (outcome.wait_for(callerWait_) != std::future_status::ready) return Outcome{};
+        const auto callerWait = std::chrono::milliseconds(boundMs(kind) + 1000);
+        if (outcome.wait_for(callerWait) != std::future_status::ready) return Outcome{};
         return outcome.get();
     }
 
@@ -101,6 +102,8 @@ private:
         }
     };
     using CallPtr = std::shared_ptr<Call>;
+
+    guint boundMs(Kind kind) const { return kind == Kind::Read ? readBoundMs_ : writeBoundMs_; }
 
     // Runs the function on the loop's thread.
     void wake(GSourceFunc function) {
@@ -138,8 +141,8 @@ private:
         std::vector<CallPtr> calls;
         for (const auto& entry : inFlight_) calls.push_back(entry.second);
         for (const auto& call : calls) g_cancellable_cancel(call->cancellable);
-        // Cancelled calls end at once; should one not, the loop still ends at the bound.
-        GSource* timer = g_timeout_source_new(boundMs_);
+        // Cancelled calls end at once; should one not, the loop still ends at a read's bound.
+        GSource* timer = g_timeout_source_new(readBoundMs_);
         g_source_set_callback(
             timer,
             [](gpointer data) {
@@ -157,7 +160,7 @@ private:
             return;
         }
         inFlight_[call.get()] = call;
-        call->timer = g_timeout_source_new(boundMs_);
+        call->timer = g_timeout_source_new(boundMs(call->kind));
         g_source_set_callback(
             call->timer,
             [](gpointer data) {
@@ -288,8 +291,8 @@ private:
         if (stopping_ && inFlight_.empty()) g_main_loop_quit(mainLoop_);
     }
 
-    const guint boundMs_;
-    const std::chrono::milliseconds callerWait_;
+    const guint readBoundMs_;
+    const guint writeBoundMs_;
     GMainContext* const context_;
     GMainLoop* const mainLoop_;
     // Touched on the loop's thread only.
@@ -301,7 +304,7 @@ private:
     std::thread thread_;
 };
 
-SecretServiceStore::SecretServiceStore() : loop_(std::make_unique<Loop>(kBoundSeconds)) {}
+SecretServiceStore::SecretServiceStore() : loop_(std::make_unique<Loop>(kReadBoundSeconds, kWriteBoundSeconds)) {}
 
 SecretServiceStore::~SecretServiceStore() = default;
 

@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* kToken = "keyring-t0ken";
 constexpr const char* kLockedMarker = "GLUCOLAMP_FAULTS_LOCKED_KEYRING";
-// Far beyond what the launch may take with every keyring call at its bound (each 2 s), and
-// short of one keyring call left to D-Bus's own 25 s time-out.
+// Beyond what the launch or a sign-in may take with every keyring call at its bound (a read 2 s,
+// a write 10 s), and short of one keyring call left to D-Bus's own 25 s time-out.
 constexpr auto kHangLimit = std::chrono::seconds(20);
 
 // Points the Secret Service client at another bus name while it lives.
