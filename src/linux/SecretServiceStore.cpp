@@ -308,8 +308,9 @@ SecretServiceStore::SecretServiceStore() : loop_(std::make_unique<Loop>(kReadBou
 
 SecretServiceStore::~SecretServiceStore() = default;
 
-std::optional<std::string> SecretServiceStore::read(const std::string& service, const std::string& account) {
-    return loop_->run(Kind::Read, service, account, {}).bytes;
+SecretLookup SecretServiceStore::lookup(const std::string& service, const std::string& account) {
+    Outcome outcome = loop_->run(Kind::Read, service, account, {});
+    return {outcome.ok, std::move(outcome.bytes)};
 }
 
 bool SecretServiceStore::remove(const std::string& service, const std::string& account) {

@@ -35,7 +35,7 @@ public:
     SecretServiceStore(const SecretServiceStore&) = delete;
     SecretServiceStore& operator=(const SecretServiceStore&) = delete;
 
-    std::optional<std::string> read(const std::string& service, const std::string& account) override;
+    SecretLookup lookup(const std::string& service, const std::string& account) override;
     bool remove(const std::string& service, const std::string& account) override;
     bool store(const std::string& service, const std::string& account, const std::string& secret) override;
 

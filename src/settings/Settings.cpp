@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <cassert>
+#include <mutex>
 
 #include "platform/Defaults.h"
 #include "platform/SecretStore.h"
@@ -12,6 +13,15 @@ namespace {
 
 Defaults* gDefaults = nullptr;
 SecretStore* gSecrets = nullptr;
+
+// The token last known to be in the keyring, for a read that gets no answer.
+std::mutex gKnownTokenMutex;
+std::string gKnownToken;
+
+void knowToken(std::string value) {
+    std::lock_guard lock(gKnownTokenMutex);
+    gKnownToken = std::move(value);
+}
 
 Defaults& defaults() {
     assert(gDefaults && "Settings::install was not called");
@@ -41,6 +51,7 @@ bool isValidUtf8(const std::string& bytes) {
 void install(Defaults* defaultsBackend, SecretStore* secretsBackend) {
     gDefaults = defaultsBackend;
     gSecrets = secretsBackend;
+    knowToken({});
 }
 
 std::string service() {
@@ -83,17 +94,21 @@ void setPanelLocked(bool value) {
 }
 
 std::string token() {
-    auto bytes = secrets().read(kService, kTokenAccount);
-    if (!bytes || !isValidUtf8(*bytes)) return {};
-    return *bytes;
+    SecretLookup found = secrets().lookup(kService, kTokenAccount);
+    std::lock_guard lock(gKnownTokenMutex);
+    if (found.answered) gKnownToken = found.bytes && isValidUtf8(*found.bytes) ? std::move(*found.bytes) : "";
+    return gKnownToken;
 }
 
 void setToken(const std::string& value) {
-    // Replaced in one step: a failed write keeps the old token instead of losing both.
-    if (value.empty())
+    if (value.empty()) {
+        // Whether or not the item went, this token is not to be used again.
+        knowToken({});
         secrets().remove(kService, kTokenAccount);
-    else
-        secrets().store(kService, kTokenAccount, value);
+        return;
+    }
+    // Replaced in one step: a failed write keeps the old token instead of losing both.
+    if (secrets().store(kService, kTokenAccount, value)) knowToken(value);
 }
 
 }  // namespace glucolamp::Settings

@@ -7,9 +7,10 @@ class Defaults;
 class SecretStore;
 }  // namespace glucolamp
 
-// What the application remembers between runs. Nothing is cached: every read goes to the
-// store, so a value changed by one part (or from outside) is seen by every other at its next
-// read. Safe to call from any thread once the backends are installed.
+// What the application remembers between runs. Every read goes to the store, so a value changed
+// by one part (or from outside) is seen by every other at its next read; the one exception is a
+// keyring that gives no answer in time (see token()). Safe to call from any thread once the
+// backends are installed.
 namespace glucolamp::Settings {
 
 // The application identifier: the keyring item's service, the autostart entry's name.
@@ -34,8 +35,11 @@ void setPanel(bool value);
 bool panelLocked();  // false when absent or not a boolean
 void setPanelLocked(bool value);
 
-// The access token from the keyring; empty when there is none, it cannot be read or it is not
-// valid UTF-8. Setting the empty string removes it.
+// The access token from the keyring; empty when there is none, the keyring is locked or it is
+// not valid UTF-8. When the keyring gives no answer in time (busy, hung, gone), the token last
+// known to be in it: what this process last read or stored there, empty after a removal and
+// before anything is known. A slow keyring does not sign the user out; it never signs one in.
+// Setting the empty string removes it.
 std::string token();
 void setToken(const std::string& value);
 

@@ -140,5 +140,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyringFaults,
                                            KeyringCase{"Locked", Keyring::Locked}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Signed in and polling, then the keyring stops answering (stuck behind a busy disk, say): the
+// polls go on with the token last read instead of showing the user as signed out. Stopping the
+// daemon touches every test that shares it, so this runs again in a session of its own.
+TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
+    if (!std::getenv("GLUCOLAMP_IN_SESSION")) GTEST_SKIP() << "run inside tools/session.sh";
+    constexpr const char* kMarker = "GLUCOLAMP_FAULTS_STALLED_KEYRING";
+    if (!test::isRunAgain(kMarker)) {
+        EXPECT_TRUE(test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, kMarker))
+            << "the run in a session of its own failed";
+        return;
+    }
+    fake::FakePlatform fake;
+    SecretServiceStore keyring;
+    SpawnedProcess curl;
+    test::SampleService service;
+    Settings::install(&fake.defaults, &keyring);
+    Net::install(&curl, &fake.interfaces);
+    Settings::setUrl(service.url());
+    service.acceptToken(kToken);
+    Settings::setToken(kToken);
+    const std::string reading = R"({"value":5.4,"arrow":"→","status":"норма","phrase":"В норме","ts":1799999990})";
+    service.script("/api/v1/current", {{200, reading}, {200, reading}});
+
+    auto app = App::create(fake.platform);
+    app->applicationDidFinishLaunching();
+    fake.settle();
+    ASSERT_EQ(fake.item.title, "5,4→");
+    {
+        const test::StoppedKeyring stopped;
+        ASSERT_TRUE(stopped.stopped());
+        fake.advance(30);  // the next poll
+        fake.settle();
+        EXPECT_EQ(app->lastError, "") << "not shown as signed out";
+        EXPECT_EQ(fake.item.title, "5,4→");
+    }
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].authorization, std::string("Bearer ") + kToken);
+    EXPECT_EQ(keyring.read(Settings::kService, Settings::kTokenAccount), kToken);
+    Settings::install(nullptr, nullptr);
+}
+
 }  // namespace
 }  // namespace glucolamp

@@ -177,23 +177,6 @@ TEST(SecretServiceLocked, ReadsFindNothingAndWritesFail) {
         << "the run in its own session failed";
 }
 
-// The process that owns the keyring's bus name, or 0.
-pid_t keyringDaemon() {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) return 0;
-    GVariant* answer =
-        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                    "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
-                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    guint32 pid = 0;
-    if (answer) {
-        g_variant_get(answer, "(u)", &pid);
-        g_variant_unref(answer);
-    }
-    g_object_unref(bus);
-    return static_cast<pid_t>(pid);
-}
-
 // A keyring writing to a busy disk may answer a store seconds late; the store waits for it
 // rather than costing the user a sign-in. The daemon is stopped for longer than a read may take
 // and then let go; it has to be this session's own, so the test runs again in one.
@@ -207,7 +190,7 @@ TEST(SecretServiceStalled, AStoreOutlastsAStallLongerThanAReadsBound) {
     }
     SecretServiceStore store;
     ASSERT_TRUE(store.store("org.glucolamp.test.Stalled", "token", "before"));  // the service is open
-    const pid_t daemon = keyringDaemon();
+    const pid_t daemon = test::keyringDaemon();
     ASSERT_GT(daemon, 0);
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     std::thread stall([daemon] {

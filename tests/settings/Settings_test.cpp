@@ -87,5 +87,30 @@ TEST_F(SettingsOverFakes, RefusingKeyringReadsEmptyAndKeepsTheItem) {
     EXPECT_EQ(Settings::token(), "kept");
 }
 
+// A keyring that gives no answer says nothing about the token: the one last known stands, so a
+// slow keyring neither signs the user out nor brings back a removed token.
+TEST_F(SettingsOverFakes, SilentKeyringReadsTheTokenLastKnown) {
+    secrets.silent = true;
+    EXPECT_EQ(Settings::token(), "") << "nothing known yet";
+    secrets.silent = false;
+    Settings::setToken("first");
+    secrets.silent = true;
+    EXPECT_EQ(Settings::token(), "first") << "last stored";
+    Settings::setToken("second");
+    EXPECT_EQ(Settings::token(), "first") << "a write that failed changes nothing";
+    secrets.silent = false;
+    secrets.store(Settings::kService, Settings::kTokenAccount, "from outside");
+    EXPECT_EQ(Settings::token(), "from outside");
+    secrets.silent = true;
+    EXPECT_EQ(Settings::token(), "from outside") << "last read";
+    Settings::setToken("");
+    EXPECT_EQ(Settings::token(), "") << "removed, although the keyring did not answer";
+    secrets.silent = false;
+    Settings::setToken("third");
+    Settings::install(&defaults, &secrets);
+    secrets.silent = true;
+    EXPECT_EQ(Settings::token(), "") << "nothing known after a new install";
+}
+
 }  // namespace
 }  // namespace glucolamp

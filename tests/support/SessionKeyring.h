@@ -3,6 +3,10 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <csignal>
+
 #include <cstddef>
 #include <string>
 
@@ -41,6 +45,41 @@ inline std::size_t keyringItemCount(const std::string& service, const std::strin
     if (bus) g_object_unref(bus);
     return count;
 }
+
+// The process that owns the keyring's bus name, or 0.
+inline pid_t keyringDaemon() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return 0;
+    GVariant* answer =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    guint32 pid = 0;
+    if (answer) {
+        g_variant_get(answer, "(u)", &pid);
+        g_variant_unref(answer);
+    }
+    g_object_unref(bus);
+    return static_cast<pid_t>(pid);
+}
+
+// The keyring daemon stopped while this lives: every call to it waits, as it does when the
+// daemon is stuck behind a busy disk. Only in a session of the test's own.
+class StoppedKeyring {
+public:
+    StoppedKeyring() : pid_(keyringDaemon()) {
+        if (pid_ > 0 && ::kill(pid_, SIGSTOP) != 0) pid_ = 0;
+    }
+    ~StoppedKeyring() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+    }
+    StoppedKeyring(const StoppedKeyring&) = delete;
+    StoppedKeyring& operator=(const StoppedKeyring&) = delete;
+    bool stopped() const { return pid_ > 0; }
+
+private:
+    pid_t pid_;
+};
 
 // Locks the login collection, the default one in the private session. Every test sharing the
 // session's keyring would see it locked: lock only in a session of the test's own.

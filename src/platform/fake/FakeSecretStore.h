@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -8,24 +9,26 @@
 
 namespace glucolamp::fake {
 
-// Secrets in memory; `refusing` behaves as a locked keyring (reads find nothing, writes fail).
+// Secrets in memory; `refusing` behaves as a locked keyring (reads find nothing, writes fail),
+// `silent` as one that does not answer (reads learn nothing, writes fail).
 class FakeSecretStore : public SecretStore {
 public:
-    std::optional<std::string> read(const std::string& service, const std::string& account) override {
+    SecretLookup lookup(const std::string& service, const std::string& account) override {
         std::lock_guard lock(mutex_);
+        if (silent) return {};
         auto it = items_.find({service, account});
-        if (refusing || it == items_.end()) return std::nullopt;
-        return it->second;
+        if (refusing || it == items_.end()) return {true, std::nullopt};
+        return {true, it->second};
     }
     bool remove(const std::string& service, const std::string& account) override {
         std::lock_guard lock(mutex_);
-        if (refusing) return false;
+        if (refusing || silent) return false;
         items_.erase({service, account});
         return true;
     }
     bool store(const std::string& service, const std::string& account, const std::string& secret) override {
         std::lock_guard lock(mutex_);
-        if (refusing) return false;
+        if (refusing || silent) return false;
         items_[{service, account}] = secret;
         return true;
     }
@@ -33,7 +36,8 @@ public:
         std::lock_guard lock(mutex_);
         return items_.size();
     }
-    bool refusing = false;
+    std::atomic<bool> refusing = false;
+    std::atomic<bool> silent = false;
 
 private:
     mutable std::mutex mutex_;
