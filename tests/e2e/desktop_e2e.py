@@ -298,7 +298,7 @@ class DesktopTest(unittest.TestCase):
         wait_for("the menu to close", lambda: self.app.menu() is None)
 
     def drag_badge(self, dx, dy):
-        _, (x, y, w, h) = self.app.badge()
+        _, (x, y, w, h) = wait_for("the badge", self.app.badge)
         start = (x + w // 2, y + h // 2)
         run("xdotool", "mousemove", *map(str, start), "mousedown", "1")
         for step in range(1, 6):
@@ -335,7 +335,7 @@ class DesktopTest(unittest.TestCase):
         wait_for("the low reading on the badge and in the tray", shows_low)
         shot = self.artifact("desktop-screen.png")
         Screen.shot(shot)
-        _, (x, y, w, h) = self.app.badge()
+        _, (x, y, w, h) = wait_for("the badge", self.app.badge)
         Screen.crop(shot, (x - 12, y - 10, w + 24, h + 20), self.artifact("desktop-badge.png"), scale=3)
         Screen.crop(shot, (1024 - 48, 0, 48, 24), self.artifact("desktop-tray.png"), scale=4)
 
@@ -355,7 +355,7 @@ class DesktopTest(unittest.TestCase):
         self.close_menu()
 
     def test_3_a_click_on_the_badge_opens_the_menu_under_it_without_focusing_it(self):
-        badge, (x, y, w, h) = self.app.badge()
+        badge, (x, y, w, h) = wait_for("the badge", self.app.badge)
         before = Screen.active()
         _, box = self.open_menu_by_clicking(self.badge_center())
         self.assertNotEqual(Screen.active(), badge)
@@ -368,7 +368,7 @@ class DesktopTest(unittest.TestCase):
         self.assertIn("Client accepts input or input focus: False", hints)
 
     def test_4_a_drag_moves_the_badge_and_the_place_survives_a_restart(self):
-        _, (x, y, w, h) = self.app.badge()
+        _, (x, y, w, h) = wait_for("the badge", self.app.badge)
         self.drag_badge(-300, 200)
         moved = wait_for("the badge to move", lambda: (b := self.app.badge()) and b[1][:2] != (x, y) and b[1])
         self.assertEqual(moved[:2], (x - 300, y + 200))
@@ -393,12 +393,12 @@ class DesktopTest(unittest.TestCase):
         run("xdotool", "key", "Down", "Down", "Down", "Down", "Return")
         wait_for("the lock in the settings", lambda: self.settings().get("panelLocked") is True)
         wait_for("the menu to close", lambda: self.app.menu() is None)
-        _, (x, y, w, h) = self.app.badge()
+        _, (x, y, w, h) = wait_for("the badge", self.app.badge)
         before = len(self.service.requests("/api/v1/history"))
         self.drag_badge(150, 60)
         wait_for("the menu opened by the press", self.app.menu)
         wait_for("its history load", lambda: len(self.service.requests("/api/v1/history")) > before)
-        self.assertEqual(self.app.badge()[1][:2], (x, y))
+        self.assertEqual(wait_for("the badge", self.app.badge)[1][:2], (x, y))
         self.close_menu()
 
 
