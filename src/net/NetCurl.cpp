@@ -74,7 +74,11 @@ std::vector<std::string> arguments(const std::string& path, const std::optional<
         "-s", "-m", std::to_string(gTransferLimit.load()), "-K", "-", "-w", "\n%{http_code}"};
     if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
     if (body) args.insert(args.end(), {"-H", "Content-Type: application/json"});
-    args.push_back(address(path));
+    std::string url = address(path);
+    // A stored address beginning with "-" would be read as an option (-o, -K...); after "--"
+    // curl takes it as the address it claims to be, and fails on it.
+    if (url.starts_with('-')) args.push_back("--");
+    args.push_back(std::move(url));
     return args;
 }
 

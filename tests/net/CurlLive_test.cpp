@@ -203,6 +203,16 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
     setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
 }
 
+// An address from the settings that reads like an option is still only an address to curl:
+// nothing is written, no other configuration is read, and the request fails as unreachable.
+TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
+    const std::string written = ::testing::TempDir() + "glucolamp-curl-option-" + std::to_string(::getpid());
+    Settings::setUrl("-o" + written);
+    EXPECT_EQ(Net::curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
+    EXPECT_FALSE(std::ifstream(written + "/api/v1/current").good());
+    EXPECT_TRUE(service.requests().empty());
+}
+
 TEST_F(CurlLive, CurlThatCannotStartGivesNothing) {
     for (const std::string& program : {std::string("/nonexistent/curl"), service.caFile(), std::string("/tmp")}) {
         SCOPED_TRACE(program);
