@@ -1,0 +1,80 @@
+"""What the end-to-end tests share: the token item in the session's keyring, and the sample
+service on loopback with a certificate from a CA made for the run."""
+
+import json
+import os
+import ssl
+import subprocess
+import urllib.request
+
+import gi
+
+gi.require_version("Secret", "1")
+from gi.repository import Secret  # noqa: E402
+
+SAMPLE_SERVICE = os.environ["GLUCOLAMP_SAMPLE_SERVICE"]
+APP_ID = "org.glucolamp.Glucolamp"
+BOUND = 20  # seconds; generous, only there so that a fault fails instead of hanging
+
+SCHEMA = Secret.Schema.new(APP_ID, Secret.SchemaFlags.DONT_MATCH_NAME,
+                           {"service": Secret.SchemaAttributeType.STRING,
+                            "account": Secret.SchemaAttributeType.STRING})
+TOKEN_ITEM = {"service": APP_ID, "account": "token"}
+
+
+def stored_token():
+    return Secret.password_lookup_sync(SCHEMA, TOKEN_ITEM, None)
+
+
+def store_token(token):
+    Secret.password_clear_sync(SCHEMA, TOKEN_ITEM, None)
+    if token is not None:
+        assert Secret.password_store_sync(SCHEMA, TOKEN_ITEM, Secret.COLLECTION_DEFAULT, "token", token, None)
+
+
+def run(*command):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class SampleService:
+    """The sample service on loopback with a certificate from a CA made for the run."""
+
+    def __init__(self, folder):
+        self.ca = os.path.join(folder, "ca.pem")
+        key, cert, ext = (os.path.join(folder, name) for name in ("server.key", "server.pem", "san.ext"))
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        run("openssl", "req", "-x509", *ec, "-keyout", os.path.join(folder, "ca.key"), "-out", self.ca,
+            "-days", "2", "-subj", "/CN=Glucolamp test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+        run("openssl", "req", *ec, "-keyout", key, "-out", os.path.join(folder, "server.csr"), "-subj", "/CN=127.0.0.1")
+        with open(ext, "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\n")
+        run("openssl", "x509", "-req", "-in", os.path.join(folder, "server.csr"), "-CA", self.ca,
+            "-CAkey", os.path.join(folder, "ca.key"), "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext)
+        self.process = subprocess.Popen([SAMPLE_SERVICE, "--cert", cert, "--key", key], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        first = self.process.stdout.readline().strip()
+        assert first.startswith("listening "), first
+        self.url = first.split(" ", 1)[1]
+        self.context = ssl.create_default_context(cafile=self.ca)
+
+    def control(self, method, path, body=None):
+        data = None if body is None else json.dumps(body, ensure_ascii=False).encode()
+        request = urllib.request.Request(self.url + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, context=self.context, timeout=BOUND) as answer:
+            return answer.read()
+
+    def script(self, path, answers):
+        self.control("POST", "/_control/script", {"path": path, "answers": answers})
+
+    def requests(self, path="/api/v1/current"):
+        seen = json.loads(self.control("GET", "/_control/requests"))
+        return [r for r in seen if r["path"].split("?")[0] == path]
+
+    def reset(self):
+        self.control("POST", "/_control/reset", {})
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(BOUND)
