@@ -33,18 +33,7 @@ int main(int argc, char** argv) {
     QtPanelWindow panelWindow;
     QtSignInDialog dialog;
     QtApplication application;
-    Platform platform{services.clock,
-                      mainQueue,
-                      services.work,
-                      item,
-                      menu,
-                      panelWindow,
-                      services.calendar,
-                      dialog,
-                      services.notifier,
-                      services.loginItems,
-                      services.browser,
-                      application};
+    Platform platform = services.platform(mainQueue, item, menu, panelWindow, dialog, application);
 
     std::shared_ptr<App> app = App::create(platform);
     std::weak_ptr<App> weak = app;

@@ -40,18 +40,7 @@ int run() {
         HeadlessPanelWindow panelWindow;
         TerminalSignInDialog dialog;
         LoopApplication application(loop);
-        Platform platform{services.clock,
-                          mainQueue,
-                          services.work,
-                          item,
-                          menu,
-                          panelWindow,
-                          services.calendar,
-                          dialog,
-                          services.notifier,
-                          services.loginItems,
-                          services.browser,
-                          application};
+        Platform platform = services.platform(mainQueue, item, menu, panelWindow, dialog, application);
 
         auto app = App::create(platform);
         std::weak_ptr<App> weakApp = app;

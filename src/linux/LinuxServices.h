@@ -10,6 +10,7 @@
 #include "linux/SystemInterfaces.h"
 #include "linux/ThreadWorkQueue.h"
 #include "linux/XdgBrowser.h"
+#include "platform/Platform.h"
 
 namespace glucolamp {
 
@@ -21,6 +22,13 @@ struct LinuxServices {
     ~LinuxServices();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
+
+    // The whole platform: these services with the front end's own parts.
+    Platform platform(MainQueue& main, StatusItem& item, Menu& menu, PanelWindow& panelWindow, SignInDialog& dialog,
+                      Application& application) {
+        return {clock,    main,   work,     item,       menu,    panelWindow,
+                calendar, dialog, notifier, loginItems, browser, application};
+    }
 
     SystemClock clock;
     LocalCalendar calendar;
