@@ -10,25 +10,10 @@ seconds=${2:-60}
 work=$(mktemp -d /tmp/glucolamp-idle.XXXXXX)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+# shellcheck source=bench/idle_common.sh
+source "$root/bench/idle_common.sh"
 
-"$build/tools/sample-service/glucolamp-sample-service" --http >"$work/service" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/service" ]] && break; sleep 0.1; done
-url=$(sed -n 's/^listening //p' "$work/service")
-token=$(curl -s -X POST -H 'Content-Type: application/json' \
-  -d '{"email":"demo@glucolamp.org","password":"glucolamp","device":"bench"}' "$url/api/v1/auth/login" |
-  /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
-/usr/bin/python3 - "$token" <<'PY'
-import sys, gi
-gi.require_version("Secret", "1")
-from gi.repository import Secret
-schema = Secret.Schema.new("org.glucolamp.Glucolamp", Secret.SchemaFlags.DONT_MATCH_NAME,
-                           {"service": Secret.SchemaAttributeType.STRING, "account": Secret.SchemaAttributeType.STRING})
-assert Secret.password_store_sync(schema, {"service": "org.glucolamp.Glucolamp", "account": "token"},
-                                  Secret.COLLECTION_DEFAULT, "token", sys.argv[1], None)
-PY
-mkdir -p "$work/config/glucolamp"
-printf '{"url": "%s"}\n' "$url" >"$work/config/glucolamp/settings.json"
+start_signed_in_service "$work" "$build"
 
 XDG_CONFIG_HOME=$work/config "$build/src/line/glucolamp-line" </dev/null >"$work/lines" 2>/dev/null &
 app=$!
@@ -36,19 +21,10 @@ pids+=("$app")
 for _ in $(seq 200); do (($(wc -l <"$work/lines") >= 2)) && break; sleep 0.1; done
 sleep 1 # the first poll's curl has exited
 
-# utime stime cutime cstime (clock ticks), summed voluntary and involuntary switches of all threads
-sample() {
-  local stat switches=0
-  stat=$(cut -d')' -f2 "/proc/$app/stat")
-  for task in /proc/"$app"/task/*; do
-    switches=$((switches + $(awk '/ctxt_switches/ {s += $2} END {print s}' "$task/status")))
-  done
-  echo "$stat" | awk -v s="$switches" '{print $12, $13, $14, $15, s}'
-}
-read -r u0 s0 cu0 cs0 w0 < <(sample)
+read -r u0 s0 cu0 cs0 w0 < <(sample "$app")
 lines0=$(wc -l <"$work/lines")
 sleep "$seconds"
-read -r u1 s1 cu1 cs1 w1 < <(sample)
+read -r u1 s1 cu1 cs1 w1 < <(sample "$app")
 lines1=$(wc -l <"$work/lines")
 tick=$(getconf CLK_TCK)
 rss=$(awk '/VmRSS/ {print $2, $3}' "/proc/$app/status")

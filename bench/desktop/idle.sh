@@ -13,30 +13,15 @@ seconds=${2:-60}
 work=$(mktemp -d /tmp/glucolamp-desktop-idle.XXXXXX)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+# shellcheck source=bench/idle_common.sh
+source "$root/bench/idle_common.sh"
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
 trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
 pids+=($!)
 
-"$build/tools/sample-service/glucolamp-sample-service" --http >"$work/service" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/service" ]] && break; sleep 0.1; done
-url=$(sed -n 's/^listening //p' "$work/service")
-token=$(curl -s -X POST -H 'Content-Type: application/json' \
-  -d '{"email":"demo@glucolamp.org","password":"glucolamp","device":"bench"}' "$url/api/v1/auth/login" |
-  /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
-/usr/bin/python3 - "$token" <<'PY'
-import sys, gi
-gi.require_version("Secret", "1")
-from gi.repository import Secret
-schema = Secret.Schema.new("org.glucolamp.Glucolamp", Secret.SchemaFlags.DONT_MATCH_NAME,
-                           {"service": Secret.SchemaAttributeType.STRING, "account": Secret.SchemaAttributeType.STRING})
-assert Secret.password_store_sync(schema, {"service": "org.glucolamp.Glucolamp", "account": "token"},
-                                  Secret.COLLECTION_DEFAULT, "token", sys.argv[1], None)
-PY
-mkdir -p "$work/config/glucolamp"
-printf '{"url": "%s"}\n' "$url" >"$work/config/glucolamp/settings.json"
+start_signed_in_service "$work" "$build"
 
 polls() { curl -s "$url/_control/requests" | grep -o '"/api/v1/current"' | wc -l; }
 
@@ -49,15 +34,6 @@ pids+=("$app")
 for _ in $(seq 200); do (($(polls) >= 1)) && break; sleep 0.1; done
 sleep 2 # the first poll's curl has exited and its answer is drawn
 
-# utime stime cutime cstime (clock ticks), summed voluntary and involuntary switches of all threads
-sample() {
-  local pid=$1 stat switches=0
-  stat=$(cut -d')' -f2 "/proc/$pid/stat")
-  for task in /proc/"$pid"/task/*; do
-    switches=$((switches + $(awk '/ctxt_switches/ {s += $2} END {print s}' "$task/status")))
-  done
-  echo "$stat" | awk -v s="$switches" '{print $12, $13, $14, $15, s}'
-}
 # name and switches of each thread
 threads() {
   for task in /proc/"$1"/task/*; do
