@@ -5,8 +5,6 @@
 
 namespace glucolamp {
 
-// One generic password per (service, account), held by the system's keyring. Safe to call
-// from any thread; every call is bounded in time, so a hung keyring cannot freeze a caller.
 // What a read learnt. `answered` is false when the keyring gave no answer in time (absent, hung,
 // an error): that says nothing about the item, unlike an answer of no item (or a locked one).
 struct SecretLookup {
@@ -14,6 +12,8 @@ struct SecretLookup {
     std::optional<std::string> bytes;
 };
 
+// One generic password per (service, account), held by the system's keyring. Safe to call
+// from any thread; every call is bounded in time, so a hung keyring cannot freeze a caller.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
