@@ -127,7 +127,7 @@ class Desktop:
 
     def __init__(self, service, config):
         self.config = config
-        self.log = open(os.path.join(config, "glucolamp.log"), "ab")
+        self.log = open(os.path.join(ARTIFACTS, "desktop-app.log"), "ab")  # both runs, for a failure
         env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
         self.process = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, env=env)
 
@@ -257,8 +257,15 @@ class DesktopTest(unittest.TestCase):
         run("xdotool", "type", "--delay", "15", "demo@glucolamp.org")
         run("xdotool", "key", "Tab")
         run("xdotool", "type", "--delay", "15", "glucolamp")
+        run("import", "-window", str(dialog), self.artifact("desktop-dialog-filled.png"))
         run("xdotool", "key", "Return")
-        wait_for("the token in the keyring", stored_token)
+        try:
+            wait_for("the token in the keyring", stored_token)
+        except AssertionError as failure:
+            # What the application got as far as, for whoever reads the failure.
+            logins = [json.loads(r["body"]).get("email") for r in self.service.requests("/api/v1/auth/login")]
+            raise AssertionError(f"{failure}; e-mail stored: {self.settings().get('email')!r}; sign-ins sent for: "
+                                 f"{logins}; dialog still open: {Screen.by_name(DIALOG_TITLE) is not None}")
         self.assertEqual(self.settings().get("email"), "demo@glucolamp.org")
 
         def shows_low():
