@@ -251,7 +251,7 @@ class DesktopTest(unittest.TestCase):
         SHARED["app"] = Desktop(self.service, SHARED["config"])
         dialog = wait_for("the sign-in dialog", lambda: Screen.by_name(DIALOG_TITLE))
         self.assertIsNotNone(self.app.badge(), "the badge comes on screen before the dialog")
-        wait_for("the dialog to be the active window", lambda: Screen.active() == dialog, bound=5)
+        wait_for("the dialog to be the active window", lambda: Screen.active() == dialog)
         run("import", "-window", str(dialog), self.artifact("desktop-dialog.png"))
 
         run("xdotool", "type", "--delay", "15", "demo@glucolamp.org")

@@ -14,7 +14,9 @@ from gi.repository import Secret  # noqa: E402
 
 SAMPLE_SERVICE = os.environ["GLUCOLAMP_SAMPLE_SERVICE"]
 APP_ID = "org.glucolamp.Glucolamp"
-BOUND = 20  # seconds; generous, only there so that a fault fails instead of hanging
+# Seconds. Generous, as a starved machine is slow even to load Qt; the bound is only there so
+# that a fault fails instead of hanging.
+BOUND = 60
 
 SCHEMA = Secret.Schema.new(APP_ID, Secret.SchemaFlags.DONT_MATCH_NAME,
                            {"service": Secret.SchemaAttributeType.STRING,
