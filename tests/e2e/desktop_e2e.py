@@ -165,15 +165,26 @@ def setUpModule():
     SHARED["helpers"] = []
 
     def start(*command):
-        log = open(os.path.join(folder, command[0] + ".log"), "wb")
+        log = open(os.path.join(folder, command[0] + ".log"), "ab")
         SHARED["helpers"].append(subprocess.Popen(command, stdout=log, stderr=log))
+        return SHARED["helpers"][-1]
 
     # The tray docks itself through the window manager, so the manager comes first.
-    start("openbox")
+    manager = [start("openbox")]
+
+    def manager_running():
+        if "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+            return True
+        if manager[0].poll() is not None:
+            # It gave up on the display (seen once on a loaded machine, although xvfb-run waits
+            # for the server): try again.
+            time.sleep(0.5)
+            manager[0] = start("openbox")
+        return False
+
     try:
         # A loaded machine can take a while to start the first X clients.
-        wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                 bound=3 * BOUND)
+        wait_for("the window manager", manager_running, bound=3 * BOUND)
     except AssertionError:
         with open(os.path.join(folder, "openbox.log"), errors="replace") as log:
             print("openbox said:", log.read(), file=sys.stderr)
