@@ -17,6 +17,7 @@
 
 #include "faults/ServicePaths.h"
 #include "linux/TempFolder.h"
+#include "support/FileContent.h"
 
 namespace glucolamp {
 namespace {
@@ -24,12 +25,7 @@ namespace {
 using test::Outcome;
 using test::PathOutcomes;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileContent;
 
 // The children of this process with this name (any name when empty), finished but not reaped
 // ones included.
@@ -39,7 +35,7 @@ std::vector<pid_t> children(const std::string& name = {}) {
     while (const dirent* entry = proc ? readdir(proc) : nullptr) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = readFile("/proc/" + pid + "/stat");
+        const std::string stat = fileContent("/proc/" + pid + "/stat");
         const auto open = stat.find('(');
         const auto close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;

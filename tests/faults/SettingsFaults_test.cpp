@@ -22,6 +22,7 @@
 #include "linux/TempFolder.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings/Settings.h"
+#include "support/FileContent.h"
 #include "support/RunAgain.h"
 
 namespace glucolamp {
@@ -33,12 +34,7 @@ constexpr const char* kMountsMarker = "GLUCOLAMP_FAULTS_OWN_MOUNTS";
 const std::string kStored =
     R"({"notify": false, "panel": false, "panelLocked": true, "email": "kept@x.org", "url": "https://kept.example"})";
 
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileContent;
 
 // What the user sees of the settings: the badge after launch and the menu's checkmarks.
 struct Seen {
@@ -136,10 +132,10 @@ TEST_P(SettingsFaults, ReadWhatCanBeReadAndLoseNothing) {
         EXPECT_EQ(afterSwitches, (Seen{false, false, false, true})) << "every switch written once set aside";
         const auto names = test::TempFolder::names(folder);
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(contentOf(folder / *std::next(names.begin())), "{\"panel\": false,, oops");
+        EXPECT_EQ(fileContent(folder / *std::next(names.begin())), "{\"panel\": false,, oops");
     } else {
         EXPECT_EQ(afterSwitches, atLaunch) << "a switch the store refused shows as it was";
-        EXPECT_EQ(contentOf(file), kStored) << "nothing lost";
+        EXPECT_EQ(fileContent(file), kStored) << "nothing lost";
         EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"settings.json"}) << "no file left behind";
     }
 }

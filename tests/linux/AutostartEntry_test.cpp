@@ -8,18 +8,14 @@
 
 #include "linux/FilePermissions.h"
 #include "linux/TempFolder.h"
+#include "support/FileContent.h"
 
 namespace glucolamp {
 namespace {
 
 class AutostartEntryTest : public ::testing::Test {
 protected:
-    std::string content() const {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string content() const { return test::fileContent(file); }
     void put(const std::string& text) {
         std::filesystem::create_directories(folder);
         std::ofstream(file) << text;

@@ -16,16 +16,12 @@
 #include "linux/TempFolder.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "settings/Settings.h"
+#include "support/FileContent.h"
 
 namespace glucolamp {
 namespace {
 
-std::string contentOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileContent;
 
 void putFile(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -104,7 +100,7 @@ TEST_F(SettingsFileTest, AWriteChangesOneKeyAndLeavesOnlyTheFile) {
     ASSERT_TRUE(settings.setBoolean("notify", false));
     ASSERT_TRUE(settings.setString("url", "https://a.org"));
 
-    const auto json = nlohmann::json::parse(contentOf(file));
+    const auto json = nlohmann::json::parse(fileContent(file));
     EXPECT_TRUE(json["notify"].is_boolean());
     EXPECT_EQ(json["notify"], false);
     EXPECT_EQ(json["url"], "https://a.org");
@@ -136,12 +132,12 @@ TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndReadsAsDefaults) {
         EXPECT_EQ(test::TempFolder::names(folder).size(), 1u) << "a read moves nothing";
 
         ASSERT_TRUE(settings.setBoolean("notify", false));
-        EXPECT_EQ(nlohmann::json::parse(contentOf(file)), nlohmann::json({{"notify", false}}));
+        EXPECT_EQ(nlohmann::json::parse(fileContent(file)), nlohmann::json({{"notify", false}}));
         const auto names = test::TempFolder::names(folder);
         ASSERT_EQ(names.size(), 2u);
         const std::string aside = *std::next(names.begin());
         EXPECT_EQ(aside.rfind("settings.json.corrupt-", 0), 0u) << aside;
-        EXPECT_EQ(contentOf(folder / aside), corrupt);
+        EXPECT_EQ(fileContent(folder / aside), corrupt);
     }
 }
 
@@ -158,7 +154,7 @@ TEST_F(SettingsFileTest, WritersOnSeveralThreadsLoseNothing) {
             for (int i = 0; i < 20; ++i) settings.setString("k" + std::to_string(t) + "_" + std::to_string(i), "v");
         });
     for (auto& writer : writers) writer.join();
-    EXPECT_EQ(nlohmann::json::parse(contentOf(file)).size(), 80u);
+    EXPECT_EQ(nlohmann::json::parse(fileContent(file)).size(), 80u);
     EXPECT_EQ(test::TempFolder::names(folder).size(), 1u);
 }
 
@@ -173,11 +169,11 @@ class SettingsFileRefused : public SettingsFileTest, public ::testing::WithParam
 
 TEST_P(SettingsFileRefused, TheWriteFailsAndTheOldFileStays) {
     ASSERT_TRUE(settings.setString("email", "old@x.org"));
-    const std::string before = contentOf(file);
+    const std::string before = fileContent(file);
     bool written = true;
     GetParam().during(folder, [&] { written = settings.setString("email", std::string(4096, 'n') + "@x.org"); });
     EXPECT_FALSE(written);
-    EXPECT_EQ(contentOf(file), before);
+    EXPECT_EQ(fileContent(file), before);
     EXPECT_EQ(Settings::email(), "old@x.org");
     EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"settings.json"});
 }

@@ -16,6 +16,7 @@
 #include "net/Net.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings/Settings.h"
+#include "support/FileContent.h"
 #include "support/SampleService.h"
 
 namespace glucolamp {
@@ -32,12 +33,7 @@ using test::RecordedRequest;
 using test::SampleService;
 using test::ScriptedAnswer;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileContent;
 
 // A local socket that listens but never accepts: connections open, nothing ever answers.
 class SilentListener {
@@ -230,7 +226,7 @@ std::vector<std::string> curlChildren() {
     while (const dirent* entry = proc ? readdir(proc) : nullptr) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = readFile("/proc/" + pid + "/stat");
+        const std::string stat = fileContent("/proc/" + pid + "/stat");
         const auto close = stat.rfind(')');
         if (close == std::string::npos || stat.find("(curl)") == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 2));
@@ -255,8 +251,8 @@ TEST_F(CurlLive, TokenIsNeverOnTheCommandLineNorInTheEnvironment) {
     while ((children = curlChildren()).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(children.size(), 1u);
-    const std::string commandLine = readFile("/proc/" + children[0] + "/cmdline");
-    const std::string environment = readFile("/proc/" + children[0] + "/environ");
+    const std::string commandLine = fileContent("/proc/" + children[0] + "/cmdline");
+    const std::string environment = fileContent("/proc/" + children[0] + "/environ");
 
     EXPECT_EQ(request.get(), (Net::Response{200, "{}"}));
     EXPECT_NE(commandLine.find(service.url() + "/api/v1/auth/login"), std::string::npos);
