@@ -9,8 +9,8 @@
 
 #include "chart/ChartView.h"
 #include "chart/History.h"
-#include "platform/fake/FakeCalendar.h"
-#include "platform/fake/FakeCanvas.h"
+#include "fake/FakeCalendar.h"
+#include "fake/FakeCanvas.h"
 
 namespace glucolamp {
 namespace {

@@ -12,8 +12,8 @@
 #include "linux/SpawnedProcess.h"
 #include "linux/SystemInterfaces.h"
 #include "net/Net.h"
-#include "platform/fake/FakeDefaults.h"
-#include "platform/fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
+#include "fake/FakeSecretStore.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     test::SampleService service;
     gService = &service;
     service.acceptToken(kToken);
-    fake::FakeDefaults defaults;
+    fake::FakeSettingsStore defaults;
     fake::FakeSecretStore secrets;
     SpawnedProcess processes;
     SystemInterfaces interfaces;

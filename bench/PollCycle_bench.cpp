@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "reading/PollDecision.h"
 #include "settings/Settings.h"
 
@@ -85,7 +85,7 @@ BENCHMARK(BM_PollThroughApp);
 void BM_NetRequestLoopback(benchmark::State& state) {
     test::SampleService service;
     service.acceptToken("bench-token");
-    fake::FakeDefaults defaults;
+    fake::FakeSettingsStore defaults;
     fake::FakeSecretStore secrets;
     SpawnedProcess processes;
     SystemInterfaces interfaces;

@@ -94,19 +94,19 @@ std::string SignIn::requestBody(const std::string& email, const std::string& pas
 }
 
 void SignIn::run() {
-    dialog_.activate();
+    dialog_.bringToFront();
     std::string message = hint();
     // The e-mail as last typed; it is also stored, but a refused write must not swap in an
     // older address for the one the user typed.
-    std::string email = Settings::email();
+    std::string email = settings_.email();
     for (;;) {
         const SignInAnswer answer = dialog_.run(form(message, email));
         if (!answer.signIn) return;
         email = trimmedEmail(answer.email);
-        Settings::setEmail(email);
-        const Verdict verdict = judge(Net::request(kPath, requestBody(email, answer.password)));
+        settings_.setEmail(email);
+        const Verdict verdict = judge(net_.request(kPath, requestBody(email, answer.password)));
         if (verdict.token) {
-            if (!verdict.token->empty()) Settings::setToken(*verdict.token);
+            if (!verdict.token->empty()) settings_.setToken(*verdict.token);
             return;
         }
         message = verdict.message;

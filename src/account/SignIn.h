@@ -7,6 +7,9 @@
 
 namespace glucolamp {
 
+class Net;
+class Settings;
+
 // The sign-in dialog loop: ask for the e-mail and password, send them to the service, store
 // the token it returns; on a refusal or no answer, ask again with the reason, until the user
 // signs in or cancels. The password lives only in the dialog's answer and the request body.
@@ -17,7 +20,7 @@ public:
     // The device name the service records for the token.
     static constexpr const char* kDevice = "Linux";
 
-    explicit SignIn(SignInDialog& dialog) : dialog_(dialog) {}
+    SignIn(SignInDialog& dialog, Settings& settings, Net& net) : dialog_(dialog), settings_(settings), net_(net) {}
 
     // Returns when the user has signed in (a token is stored) or cancelled.
     void run();
@@ -32,6 +35,8 @@ public:
 
 private:
     SignInDialog& dialog_;
+    Settings& settings_;
+    Net& net_;
 };
 
 }  // namespace glucolamp

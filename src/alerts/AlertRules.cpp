@@ -70,9 +70,9 @@ void trendRules(const std::string& trend, const std::string& phrase, AlertEffect
 
 void runAlertRules(const Reading& data, std::optional<std::string>& prevStatus, std::optional<std::string>& prevTrend,
                    AlertEffects& effects) {
-    const std::string rawStatus = field(data, "status");
-    const std::string rawTrend = field(data, "trend");
-    const std::string phrase = field(data, "phrase");
+    const std::string rawStatus = data.status;
+    const std::string rawTrend = data.trend;
+    const std::string phrase = data.phrase;
     const std::string status = canonical(rawStatus);
 
     if (status.empty() || status == words::kNoData) {

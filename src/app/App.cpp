@@ -1,44 +1,43 @@
 #include "app/App.h"
 
-#include "settings/Settings.h"
-
 namespace glucolamp {
 
-App::App(Platform& p)
-    : platform(p), item(p.item), menu(p.menu), chart(Rect{0, 0, 380, 190}), panel(p.panelWindow), queue(p.work) {}
+App::App(Platform& p, CurlOptions curl)
+    : platform_(p),
+      settings_(p.settingsStore, p.secrets),
+      net_(settings_, p.processes, p.interfaces, std::move(curl)),
+      chart_(Rect{0, 0, 380, 190}),
+      badge_(p.badgeWindow, settings_) {}
 
-std::shared_ptr<App> App::create(Platform& platform) {
-    return std::shared_ptr<App>(new App(platform));
+std::shared_ptr<App> App::create(Platform& platform, CurlOptions curl) {
+    return std::shared_ptr<App>(new App(platform, std::move(curl)));
 }
 
-void App::applicationDidFinishLaunching() {
-    item.setAutosaveName(Settings::service() + ".item");
-    item.setBehavior(0);
-    menu.setDelegate();
-    item.attachMenu();
+void App::start() {
+    platform_.item.openMenuOnClick();
 
     std::weak_ptr<App> weak = weak_from_this();
-    chart.onRange = [weak](std::int64_t) {
+    chart_.onRange = [weak](std::int64_t) {
         if (auto app = weak.lock()) app->loadHistory();
     };
-    panel.onClick = [weak] {
+    badge_.onClick = [weak] {
         auto app = weak.lock();
         if (!app) return;
-        app->menuNeedsUpdate();
-        const Rect frame = app->panel.window().frame();
-        app->menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
+        app->rebuildMenu();
+        const Rect frame = app->badge_.window().frame();
+        app->platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
     };
 
-    if (Settings::panel()) panel.orderFront();
-    platform.notifier.requestPermission();
-    if (Settings::token().empty()) showLogin();
+    if (settings_.showBadge()) badge_.show();
+    platform_.notifier.prepare();
+    if (settings_.token().empty()) showSignIn();
     render();
-    fetch();
+    poll();
 
-    platform.main.addRepeatingTimer(30, [weak] {
-        if (auto app = weak.lock()) app->fetch();
+    platform_.main.addRepeatingTimer(30, [weak] {
+        if (auto app = weak.lock()) app->poll();
     });
-    platform.main.addRepeatingTimer(15, [weak] {
+    platform_.main.addRepeatingTimer(15, [weak] {
         if (auto app = weak.lock()) app->render();
     });
 }
@@ -47,13 +46,13 @@ void App::perform(Command command) {
     switch (command) {
         case Command::None: break;
         case Command::ToggleNotify: toggleNotify(); break;
-        case Command::TogglePanel: togglePanel(); break;
+        case Command::ToggleBadge: toggleBadge(); break;
         case Command::ToggleLock: toggleLock(); break;
         case Command::Refresh: refresh(); break;
         case Command::OpenCabinet: openCabinet(); break;
-        case Command::Login: login(); break;
-        case Command::Logout: logout(); break;
-        case Command::ToggleLogin: toggleLogin(); break;
+        case Command::SignIn: signIn(); break;
+        case Command::SignOut: signOut(); break;
+        case Command::ToggleLaunchAtLogin: toggleLaunchAtLogin(); break;
         case Command::Quit: quit(); break;
     }
 }

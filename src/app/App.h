@@ -1,80 +1,86 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "badge/Badge.h"
 #include "chart/ChartView.h"
-#include "panel/FloatPanel.h"
+#include "net/Net.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
+#include "settings/Settings.h"
 
 namespace glucolamp {
 
-// The application: it owns the run-time state and the views, runs the launch sequence, and is
-// where the timers, the menu, the chart and the badge lead. One per process, made before the
-// event loop starts and kept until the process ends. Its state is read and written on the main
-// thread only; work-queue tasks hold it strongly, timers and callbacks weakly.
+// The application's run-time state. Read and written on the main thread only.
+struct AppState {
+    Reading reading;                        // the current reading; empty when there is none
+    Time lastGoodAnswer = kNever;           // when the service last answered a poll well
+    std::string lastError = "подключение…";  // why there is no reading, in the status text
+    bool polling = false;                   // a poll is on its way
+    std::optional<std::string> previousStatus;  // what the alert rules saw last
+    std::optional<std::string> previousTrend;
+    std::map<std::string, Time> lastNotified;  // each alert's rate-limit clock
+};
+
+// The application: it owns the run-time state, the settings, the connection to the service and
+// the views, runs the start-up sequence, and is where the timers, the menu, the chart and the
+// badge lead. One per process, made before the event loop starts. Work-queue tasks hold it
+// strongly, timers and callbacks weakly.
 class App : public std::enable_shared_from_this<App> {
 public:
-    static std::shared_ptr<App> create(Platform& platform);
+    static std::shared_ptr<App> create(Platform& platform, CurlOptions curl = {});
 
-    // The launch sequence, once the event loop runs.
-    void applicationDidFinishLaunching();
+    // The start-up sequence, once the event loop runs: wires the views, shows the badge, asks
+    // for a sign-in when no token is stored, draws the status, polls and starts the timers.
+    void start();
 
     // Before every opening of the status menu: rebuilds it.
-    void menuNeedsUpdate();
+    void rebuildMenu();
     // A menu item was chosen.
     void perform(Command command);
 
     // Commands.
     void toggleNotify();
-    void togglePanel();
+    void toggleBadge();
     void toggleLock();
     void refresh();
     void openCabinet();
-    void login();
-    void logout();
+    void signIn();
+    void signOut();
     void quit();
-    void toggleLogin();
+    void toggleLaunchAtLogin();
 
-    // The poll of the current reading and the status display.
-    void fetch();
+    // What the front ends host and feed events to.
+    ChartView& chart() { return chart_; }
+    Badge& badge() { return badge_; }
+    // A read-only view of the state.
+    const AppState& state() const { return state_; }
+
+private:
+    explicit App(Platform& platform, CurlOptions curl);
+    Time now() const { return platform_.clock.now(); }
+
+    void poll();
+    void applyPoll(const Net::Result& result);
     void render();
-    std::string shortText() const;
-    std::string tooltip() const;
-    std::optional<std::int64_t> measurementAge(Time now) const;
-
-    // Alerts.
+    std::string statusText() const;
+    void loadHistory();
+    void showSignIn();
     void checkAlerts();
     void notify(const std::string& title, const std::string& body, bool force);
     bool due(const std::string& key, double minutes);
-
-    void loadHistory();
-    void showLogin();
-
-    // The state, in declaration order.
-    Platform& platform;
-    StatusItem& item;
-    Menu& menu;
-    ChartView chart;
-    FloatPanel panel;
-    Reading data;
-    Time lastOk = kDistantPast;
-    std::string lastError = "подключение…";
-    bool fetching = false;
-    std::optional<std::string> prevStatus;
-    std::optional<std::string> prevTrend;
-    std::map<std::string, Time> lastNotified;
-    WorkQueue& queue;
-
-private:
-    explicit App(Platform& platform);
-    Time now() const { return platform.clock.now(); }
     // Appends one action item to the menu.
     void add(const std::string& title, Command command, bool checked = false, bool enabled = true);
+
+    Platform& platform_;
+    Settings settings_;
+    Net net_;
+    ChartView chart_;
+    Badge badge_;
+    AppState state_;
 };
 
 }  // namespace glucolamp

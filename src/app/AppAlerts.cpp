@@ -1,36 +1,30 @@
 #include "alerts/AlertRules.h"
 #include "alerts/RateLimit.h"
 #include "app/App.h"
-#include "settings/Settings.h"
 
 // Alert rules, notification delivery and the rate-limit clock.
 namespace glucolamp {
-namespace {
-
-class AppAlertEffects : public AlertEffects {
-public:
-    explicit AppAlertEffects(App& app) : app_(app) {}
-    bool due(const std::string& key, double minutes) override { return app_.due(key, minutes); }
-    void notify(const std::string& title, const std::string& body) override { app_.notify(title, body, false); }
-
-private:
-    App& app_;
-};
-
-}  // namespace
 
 void App::checkAlerts() {
-    AppAlertEffects effects(*this);
-    runAlertRules(data, prevStatus, prevTrend, effects);
+    class Effects : public AlertEffects {
+    public:
+        explicit Effects(App& app) : app_(app) {}
+        bool due(const std::string& key, double minutes) override { return app_.due(key, minutes); }
+        void notify(const std::string& title, const std::string& body) override { app_.notify(title, body, false); }
+
+    private:
+        App& app_;
+    } effects(*this);
+    runAlertRules(state_.reading, state_.previousStatus, state_.previousTrend, effects);
 }
 
 void App::notify(const std::string& title, const std::string& body, bool force) {
-    if (!force && !Settings::notify()) return;
-    platform.notifier.post(title, body);
+    if (!force && !settings_.notify()) return;
+    platform_.notifier.post(title, body);
 }
 
 bool App::due(const std::string& key, double minutes) {
-    return rateLimitDue(lastNotified, key, minutes, now());
+    return rateLimitDue(state_.lastNotified, key, minutes, now());
 }
 
 }  // namespace glucolamp

@@ -26,19 +26,19 @@ void applyHistory(ChartView& chart, HistoryLoad load) {
         chart.setPoints(std::nullopt);
     else
         chart.setPoints(std::move(load.points));
-    chart.setNeedsDisplay();
+    chart.requestRedraw();
 }
 
 }  // namespace
 
 void App::loadHistory() {
-    const std::int64_t hours = chart.hours();
-    queue.submit([self = shared_from_this(), hours] {
-        const Net::Result result = Net::request("/api/v1/history?hours=" + std::to_string(hours));
+    const std::int64_t hours = chart_.hours();
+    platform_.work.submit([self = shared_from_this(), hours] {
+        const Net::Result result = self->net_.request("/api/v1/history?hours=" + std::to_string(hours));
         HistoryLoad load{hours, result.has_value(), result ? result->status : 0, {}};
-        if (result) load.points = historyFromAnswer(true, result->status, result->body);
-        self->platform.main.post(
-            [self, load = std::move(load)]() mutable { applyHistory(self->chart, std::move(load)); });
+        if (result) load.points = historyFromAnswer(result->status, result->body);
+        self->platform_.main.post(
+            [self, load = std::move(load)]() mutable { applyHistory(self->chart_, std::move(load)); });
     });
 }
 

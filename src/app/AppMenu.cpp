@@ -1,29 +1,28 @@
 #include "app/App.h"
-#include "menu/ChartBounds.h"
-#include "menu/LaunchAtLogin.h"
+#include "chart/ChartBounds.h"
 #include "menu/MenuRows.h"
 #include "menu/WebAddress.h"
-#include "settings/Settings.h"
 
 // The status menu and its commands.
 namespace glucolamp {
 
-void App::menuNeedsUpdate() {
+void App::rebuildMenu() {
+    Menu& menu = platform_.menu;
     menu.removeAll();
-    const ChartBounds bounds = chartBounds(data);
+    const ChartBounds bounds = chartBounds(state_.reading);
     if (bounds.range) {
-        chart.setLow(bounds.range->low);
-        chart.setHigh(bounds.range->high);
+        chart_.setLow(bounds.range->low);
+        chart_.setHigh(bounds.range->high);
     }
-    if (bounds.dayMax) chart.setDayMax(*bounds.dayMax);
+    if (bounds.dayMax) chart_.setDayMax(*bounds.dayMax);
 
-    const MenuState state{.status = tooltip(),
-                          .notify = Settings::notify(),
-                          .panel = Settings::panel(),
-                          .panelLocked = Settings::panelLocked(),
-                          .launchAtLogin = LaunchAtLogin(platform.loginItems).enabled(),
-                          .signedIn = !Settings::token().empty(),
-                          .email = Settings::email()};
+    const MenuState state{.status = statusText(),
+                          .notify = settings_.notify(),
+                          .badge = settings_.showBadge(),
+                          .badgeLocked = settings_.badgeLocked(),
+                          .launchAtLogin = platform_.autostart.enabled(),
+                          .signedIn = !settings_.token().empty(),
+                          .email = settings_.email()};
     for (const MenuItem& row : menuRows(state)) {
         if (row.command != Command::None)
             add(row.title, row.command, row.checked, row.enabled);
@@ -34,42 +33,45 @@ void App::menuNeedsUpdate() {
 }
 
 void App::add(const std::string& title, Command command, bool checked, bool enabled) {
-    menu.append(MenuItem{MenuItem::Kind::Action, title, command, checked, enabled});
+    platform_.menu.append(MenuItem{MenuItem::Kind::Action, title, command, checked, enabled});
 }
 
 void App::toggleNotify() {
-    Settings::setNotify(!Settings::notify());
+    settings_.setNotify(!settings_.notify());
 }
 
-void App::togglePanel() {
-    Settings::setPanel(!Settings::panel());
-    if (Settings::panel())
-        panel.orderFront();
+void App::toggleBadge() {
+    settings_.setShowBadge(!settings_.showBadge());
+    if (settings_.showBadge())
+        badge_.show();
     else
-        panel.orderOut();
+        badge_.hide();
 }
 
 void App::toggleLock() {
-    Settings::setPanelLocked(!Settings::panelLocked());
-    panel.setMovable(!Settings::panelLocked());
+    settings_.setBadgeLocked(!settings_.badgeLocked());
+    badge_.setMovable(!settings_.badgeLocked());
 }
 
 void App::refresh() {
-    fetch();
+    poll();
 }
 
 void App::openCabinet() {
-    const std::string url = Settings::url();
-    if (isWebAddress(url)) platform.browser.open(url);
+    const std::string url = settings_.url();
+    if (isWebAddress(url)) platform_.browser.open(url);
 }
 
 void App::quit() {
-    platform.application.terminate();
+    platform_.application.quit();
 }
 
-void App::toggleLogin() {
-    if (const auto failure = LaunchAtLogin(platform.loginItems).toggle())
-        notify(LaunchAtLogin::kFailureTitle, *failure, true);
+// Switches launch at login off when it is on, on otherwise; a failure is told even with
+// notifications switched off.
+void App::toggleLaunchAtLogin() {
+    Autostart& autostart = platform_.autostart;
+    const auto error = autostart.enabled() ? autostart.disable() : autostart.enable();
+    if (error) notify("Glucolamp", "Не удалось изменить автозапуск: " + *error, true);
 }
 
 }  // namespace glucolamp

@@ -1,9 +1,7 @@
 #include "app/App.h"
-#include "net/Net.h"
 #include "reading/DisplayState.h"
 #include "reading/PollDecision.h"
 #include "reading/StatusTexts.h"
-#include "settings/Settings.h"
 
 // The poll of the current reading and the status display.
 namespace glucolamp {
@@ -14,57 +12,51 @@ std::optional<PollAnswer> answerOf(const Net::Result& result) {
     return PollAnswer{result->status, result->body};
 }
 
-// On the main thread, in the order the polls were submitted.
-void applyPoll(App& app, const Net::Result& result) {
-    app.fetching = false;
-    PollDecision decision = decidePoll(app.data, answerOf(result));
-    if (decision.data) app.data = std::move(*decision.data);
-    if (decision.deleteToken) Settings::setToken("");
-    if (decision.checkAlerts) app.checkAlerts();
-    if (decision.answeredWell) app.lastOk = app.platform.clock.now();
-    app.lastError = std::move(decision.lastError);
-    app.render();
-}
-
 }  // namespace
 
-void App::fetch() {
-    if (fetching) return;
-    if (Settings::token().empty()) {
-        data.clear();
-        lastError = kSignInNeeded;
+void App::poll() {
+    if (state_.polling) return;
+    if (settings_.token().empty()) {
+        state_.reading = Reading{};
+        state_.lastError = kSignInNeeded;
         render();
         return;
     }
-    fetching = true;
-    queue.submit([self = shared_from_this()]() mutable {
-        auto result = Net::request("/api/v1/current");
+    state_.polling = true;
+    platform_.work.submit([self = shared_from_this()]() mutable {
+        auto result = self->net_.request("/api/v1/current");
         // The App travels on to the main queue, so its last reference never drops on the worker.
-        MainQueue& main = self->platform.main;
-        main.post([self = std::move(self), result = std::move(result)] { applyPoll(*self, result); });
+        MainQueue& main = self->platform_.main;
+        main.post([self = std::move(self), result = std::move(result)] { self->applyPoll(result); });
     });
 }
 
+// On the main thread, in the order the polls were submitted.
+void App::applyPoll(const Net::Result& result) {
+    state_.polling = false;
+    PollDecision decision = decidePoll(state_.reading, answerOf(result));
+    if (decision.reading) state_.reading = std::move(*decision.reading);
+    if (decision.deleteToken) settings_.setToken("");
+    if (decision.checkAlerts) checkAlerts();
+    if (decision.answeredWell) state_.lastGoodAnswer = now();
+    state_.lastError = std::move(decision.lastError);
+    render();
+}
+
 void App::render() {
-    const std::string title = shortText();
-    const DisplayState state = displayState(data, lastOk, now());
-    item.setTitle(title, titleStyle(state));
-    item.setTooltip(tooltip());
-    const PanelColors colors = panelColors(state);
-    panel.show(title, colors.background, colors.text);
-    panel.setTooltip(tooltip());
+    const std::string title = shortText(state_.reading, now());
+    const std::string tooltip = statusText();
+    const DisplayState display = displayState(state_.reading, state_.lastGoodAnswer, now());
+    platform_.item.setTitle(title, titleStyle(display));
+    platform_.item.setTooltip(tooltip);
+    const BadgeColors colors = badgeColors(display);
+    badge_.setReading(title, colors.background, colors.text);
+    badge_.setTooltip(tooltip);
 }
 
-std::string App::shortText() const {
-    return glucolamp::shortText(data, now());
-}
-
-std::string App::tooltip() const {
-    return glucolamp::tooltip(data, lastOk, lastError, now());
-}
-
-std::optional<std::int64_t> App::measurementAge(Time at) const {
-    return glucolamp::measurementAge(data, at);
+// The state in words: the tooltip, and the menu's first row.
+std::string App::statusText() const {
+    return tooltip(state_.reading, state_.lastGoodAnswer, state_.lastError, now());
 }
 
 }  // namespace glucolamp

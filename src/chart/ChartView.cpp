@@ -10,9 +10,9 @@
 namespace glucolamp {
 namespace {
 
-const TextStyle kTitleStyle{Font{Font::Family::System, 12, Font::Weight::Bold}, Color::named(Color::Name::Label)};
+const TextStyle kTitleStyle{Font{Font::Family::System, 12, Font::Weight::Bold}, Color::named(Color::Name::Text)};
 const TextStyle kSmallStyle{Font{Font::Family::System, 10, Font::Weight::Regular},
-                            Color::named(Color::Name::SecondaryLabel)};
+                            Color::named(Color::Name::SecondaryText)};
 
 const Color kGreen = Color::srgb(0.29, 0.87, 0.5);
 const Color kAmber = Color::srgb(0.98, 0.75, 0.14);
@@ -62,16 +62,16 @@ ChartView::ChartView(Rect frame) : frame_(frame) {}
 
 void ChartView::setHours(std::int64_t hours) {
     hours_ = hours;
-    setNeedsDisplay();
+    requestRedraw();
 }
 
 void ChartView::setPoints(std::optional<std::vector<HistoryPoint>> points) {
     points_ = std::move(points);
-    setNeedsDisplay();
+    requestRedraw();
 }
 
-void ChartView::setNeedsDisplay() {
-    if (onNeedsDisplay) onNeedsDisplay();
+void ChartView::requestRedraw() {
+    if (onRedraw) onRedraw();
 }
 
 void ChartView::draw(Canvas& canvas, Time now, const Calendar& calendar) {
@@ -106,8 +106,8 @@ void ChartView::drawButtons(Canvas& canvas) {
         const std::string label = hoursLabel(h);
         const double w = canvas.textWidth(label, kSmallStyle);
         const Rect rect{right - w - 12, 5, w + 12, 17};
-        const Color fill = h == hours_ ? Color::named(Color::Name::SelectedContentBackground, 0.35)
-                                       : Color::named(Color::Name::QuaternaryLabel);
+        const Color fill = h == hours_ ? Color::named(Color::Name::SelectedButton, 0.35)
+                                       : Color::named(Color::Name::Button);
         canvas.fillRoundedRect(rect, 5, 5, fill);
         canvas.drawText(label, Point{rect.minX() + 6, rect.minY() + 2}, kSmallStyle);
         buttons_.emplace_back(rect, h);
@@ -128,7 +128,7 @@ void ChartView::drawBands(Canvas& canvas, const Scale& s) const {
 void ChartView::drawValueGrid(Canvas& canvas, const Scale& s) const {
     const double step = s.span > 14 ? 4 : 2;
     const double first = step * std::ceil(2 / step);
-    const Color line = Color::named(Color::Name::Separator);
+    const Color line = Color::named(Color::Name::GridLine);
     for (int i = 0; i < kMaxGridLines; ++i) {
         const double v = first + i * step;
         if (!(v <= s.top)) break;

@@ -17,7 +17,7 @@ class Calendar;
 
 // The history chart shown in the status menu: the curve of the last `hours` hours over the
 // target-range bands, with its range buttons. It holds its state and draws through a canvas;
-// the front end hosts it and redraws it when onNeedsDisplay is called.
+// the front end hosts it and redraws it when onRedraw is called.
 class ChartView {
 public:
     explicit ChartView(Rect frame = Rect{0, 0, 380, 190});
@@ -40,8 +40,8 @@ public:
     // Called with the newly chosen range when the user picks another one.
     std::function<void(std::int64_t)> onRange;
     // Called whenever the chart must be drawn again.
-    std::function<void()> onNeedsDisplay;
-    void setNeedsDisplay();
+    std::function<void()> onRedraw;
+    void requestRedraw();
 
     // Draws the whole chart; now is read once per draw. Paints no background of its own.
     void draw(Canvas& canvas, Time now, const Calendar& calendar);

@@ -19,8 +19,8 @@ bool allArraysOfNumbers(const nlohmann::json& points) {
 
 }  // namespace
 
-std::vector<HistoryPoint> historyFromAnswer(bool answered, std::int64_t status, std::string_view body) {
-    if (!answered || status != 200) return {};
+std::vector<HistoryPoint> historyFromAnswer(std::int64_t status, std::string_view body) {
+    if (status != 200) return {};
     return historyFromBody(body);
 }
 

@@ -15,11 +15,11 @@ ChartWidget::ChartWidget(ChartView& chart, const Clock& clock, const Calendar& c
     const Rect bounds = chart_.bounds();
     setFixedSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
     setMouseTracking(false);
-    chart_.onNeedsDisplay = [this] { update(); };
+    chart_.onRedraw = [this] { update(); };
 }
 
 ChartWidget::~ChartWidget() {
-    chart_.onNeedsDisplay = nullptr;
+    chart_.onRedraw = nullptr;
 }
 
 void ChartWidget::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 
 namespace glucolamp {
 
-void QtApplication::terminate() {
+void QtApplication::quit() {
     // Queued so that a quit chosen inside a nested loop (a menu) still ends the outer one.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);

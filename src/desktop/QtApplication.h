@@ -8,7 +8,7 @@ namespace glucolamp {
 // handled; main then returns.
 class QtApplication : public Application {
 public:
-    void terminate() override;
+    void quit() override;
 };
 
 }  // namespace glucolamp

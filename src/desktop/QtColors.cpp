@@ -14,14 +14,14 @@ QColor base(Color::Name name, const QPalette& palette) {
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
     switch (name) {
         case Color::Name::None: break;
-        case Color::Name::Label: return text;
-        case Color::Name::SecondaryLabel: return faded(text, 0.55);
-        case Color::Name::SystemRed: return dark ? QColor(255, 105, 97) : QColor(217, 45, 32);
-        case Color::Name::SystemOrange: return dark ? QColor(255, 169, 77) : QColor(222, 110, 0);
-        case Color::Name::Separator: return faded(text, 0.18);
-        case Color::Name::SelectedContentBackground: return palette.color(QPalette::Active, QPalette::Highlight);
-        case Color::Name::QuaternaryLabel: return faded(text, 0.10);
-        case Color::Name::White: return QColor(Qt::white);
+        case Color::Name::Text: return text;
+        case Color::Name::SecondaryText: return faded(text, 0.55);
+        case Color::Name::Low: return dark ? QColor(255, 105, 97) : QColor(217, 45, 32);
+        case Color::Name::High: return dark ? QColor(255, 169, 77) : QColor(222, 110, 0);
+        case Color::Name::GridLine: return faded(text, 0.18);
+        case Color::Name::SelectedButton: return palette.color(QPalette::Active, QPalette::Highlight);
+        case Color::Name::Button: return faded(text, 0.10);
+        case Color::Name::TextOnPlate: return QColor(Qt::white);
     }
     return QColor(Qt::black);
 }

@@ -14,8 +14,8 @@ namespace glucolamp {
 namespace {
 
 bool isToggle(Command command) {
-    return command == Command::ToggleNotify || command == Command::TogglePanel || command == Command::ToggleLock ||
-           command == Command::ToggleLogin;
+    return command == Command::ToggleNotify || command == Command::ToggleBadge || command == Command::ToggleLock ||
+           command == Command::ToggleLaunchAtLogin;
 }
 
 }  // namespace
@@ -43,10 +43,6 @@ void QtMenu::hostChart(ChartView& chart, const Clock& clock, const Calendar& cal
 void QtMenu::dropChart() {
     delete chartAction_;
     chartAction_ = nullptr;
-}
-
-void QtMenu::setDelegate() {
-    delegateSet_ = true;
 }
 
 void QtMenu::removeAll() {
@@ -83,7 +79,7 @@ void QtMenu::popUp(Point screenPoint) {
 }
 
 void QtMenu::openBeside(const QRect& anchor) {
-    if (delegateSet_ && onNeedsUpdate) onNeedsUpdate();
+    if (onAboutToOpen) onAboutToOpen();
     if (anchor.isEmpty()) {
         menu_->popup(QCursor::pos());
         return;

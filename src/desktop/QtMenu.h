@@ -33,12 +33,11 @@ public:
     void hostChart(ChartView& chart, const Clock& clock, const Calendar& calendar);
     // Lets go of the chart (before the chart itself goes).
     void dropChart();
-    // The delegate's rebuild (App::menuNeedsUpdate), run before the menu opens from the tray.
-    std::function<void()> onNeedsUpdate;
+    // The delegate's rebuild (App::rebuildMenu), run before the menu opens from the tray.
+    std::function<void()> onAboutToOpen;
     // A chosen item (App::perform).
     std::function<void(Command)> onCommand;
 
-    void setDelegate() override;
     void removeAll() override;
     void append(const MenuItem& item) override;
     void popUp(Point screenPoint) override;
@@ -54,7 +53,6 @@ private:
     // Declared after the menu so that it goes first, taking the chart's action with it.
     QObject holder_;
     QWidgetAction* chartAction_ = nullptr;
-    bool delegateSet_ = false;
 };
 
 // A title as Qt's menus show it literally.

@@ -7,7 +7,7 @@
 
 namespace glucolamp {
 
-void QtSignInDialog::activate() {
+void QtSignInDialog::bringToFront() {
     activate_ = true;
 }
 

@@ -8,11 +8,11 @@ namespace glucolamp {
 // Supports: the title, the message, the e-mail and password fields with their placeholders,
 // the two buttons (Enter presses the sign-in one, Escape cancels), the focus rule; run blocks
 // in a nested event loop (timers keep firing) until the dialog closes; closing the window
-// counts as cancel. activate() makes the next dialog come up raised and active.
+// counts as cancel. bringToFront() makes the next dialog come up raised and active.
 // Does not support: an icon or alert style.
 class QtSignInDialog : public SignInDialog {
 public:
-    void activate() override;
+    void bringToFront() override;
     SignInAnswer run(const SignInForm& form) override;
 
 private:

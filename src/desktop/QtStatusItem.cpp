@@ -25,10 +25,7 @@ QtStatusItem::QtStatusItem(QtMenu& menu) : menu_(menu) {
 
 QtStatusItem::~QtStatusItem() = default;
 
-void QtStatusItem::setAutosaveName(const std::string&) {}
-void QtStatusItem::setBehavior(int) {}
-
-void QtStatusItem::attachMenu() {
+void QtStatusItem::openMenuOnClick() {
     menuAttached_ = true;
 }
 

@@ -23,9 +23,7 @@ public:
     explicit QtStatusItem(QtMenu& menu);
     ~QtStatusItem() override;
 
-    void setAutosaveName(const std::string& name) override;
-    void setBehavior(int behavior) override;
-    void attachMenu() override;
+    void openMenuOnClick() override;
     void setTitle(const std::string& text, const TextStyle& style) override;
     void setTooltip(const std::string& text) override;
 

@@ -7,7 +7,7 @@
 #include "desktop/QtApplication.h"
 #include "desktop/QtMainQueue.h"
 #include "desktop/QtMenu.h"
-#include "desktop/QtPanelWindow.h"
+#include "desktop/QtBadgeWindow.h"
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QtStatusItem.h"
 #include "linux/LinuxServices.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glucolamp"));
-    QApplication::setDesktopFileName(QString::fromLatin1(Settings::kService));
+    QApplication::setDesktopFileName(QString::fromLatin1(Settings::kAppId));
     // A status-area application: closing the dialog or hiding the badge must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -30,29 +30,29 @@ int main(int argc, char** argv) {
     LinuxServices services;
     QtMenu menu;
     QtStatusItem item(menu);
-    QtPanelWindow panelWindow;
+    QtBadgeWindow badgeWindow;
     QtSignInDialog dialog;
     QtApplication application;
-    Platform platform = services.platform(mainQueue, item, menu, panelWindow, dialog, application);
+    Platform platform = services.platform(mainQueue, item, menu, badgeWindow, dialog, application);
 
     std::shared_ptr<App> app = App::create(platform);
     std::weak_ptr<App> weak = app;
-    menu.hostChart(app->chart, services.clock, services.calendar);
-    menu.onNeedsUpdate = [weak] {
-        if (auto a = weak.lock()) a->menuNeedsUpdate();
+    menu.hostChart(app->chart(), services.clock, services.calendar);
+    menu.onAboutToOpen = [weak] {
+        if (auto a = weak.lock()) a->rebuildMenu();
     };
     menu.onCommand = [weak](Command command) {
         if (auto a = weak.lock()) a->perform(command);
     };
-    panelWindow.onMouseDown = [weak] {
-        if (auto a = weak.lock()) a->panel.mouseDown();
+    badgeWindow.onMouseDown = [weak] {
+        if (auto a = weak.lock()) a->badge().mouseDown();
     };
-    panelWindow.onMouseUp = [weak] {
-        if (auto a = weak.lock()) a->panel.mouseUp();
+    badgeWindow.onMouseUp = [weak] {
+        if (auto a = weak.lock()) a->badge().mouseUp();
     };
 
-    // Launching finishes once the event loop runs, as the sign-in dialog needs one.
-    QTimer::singleShot(0, &qt, [app] { app->applicationDidFinishLaunching(); });
+    // The start-up sequence runs once the event loop does, as the sign-in dialog needs one.
+    QTimer::singleShot(0, &qt, [app] { app->start(); });
     const int status = QApplication::exec();
     menu.dropChart();  // its widget points into the App, which may go first
     return status;

@@ -23,9 +23,9 @@ void LineStatusItem::setTooltip(const std::string& text) {
 
 const char* LineStatusItem::className(const Color& titleColor) {
     switch (titleColor.name) {
-        case Color::Name::SecondaryLabel: return "stale";
-        case Color::Name::SystemRed: return "low";
-        case Color::Name::SystemOrange: return "high";
+        case Color::Name::SecondaryText: return "stale";
+        case Color::Name::Low: return "low";
+        case Color::Name::High: return "high";
         default: return "normal";
     }
 }

@@ -20,9 +20,7 @@ public:
     // onOutputLost: called once when a line could not be written (the reader went away).
     explicit LineStatusItem(std::ostream& out, std::function<void()> onOutputLost = {});
 
-    void setAutosaveName(const std::string&) override {}
-    void setBehavior(int) override {}
-    void attachMenu() override {}
+    void openMenuOnClick() override {}
     void setTitle(const std::string& text, const TextStyle& style) override;
     void setTooltip(const std::string& text) override;
 

@@ -10,7 +10,7 @@ namespace glucolamp {
 class LoopApplication : public Application {
 public:
     explicit LoopApplication(GMainLoop* loop) : loop_(loop) {}
-    void terminate() override { g_main_loop_quit(loop_); }
+    void quit() override { g_main_loop_quit(loop_); }
 
 private:
     GMainLoop* loop_;

@@ -8,7 +8,6 @@ namespace glucolamp {
 // command, the immediate poll, is reached with SIGUSR1 instead.
 class NullMenu : public Menu {
 public:
-    void setDelegate() override {}
     void removeAll() override {}
     void append(const MenuItem&) override {}
     void popUp(Point) override {}

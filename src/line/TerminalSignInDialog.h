@@ -18,7 +18,7 @@ public:
     // inputFd decides whether there is a terminal; the prompts go to terminalPath.
     explicit TerminalSignInDialog(int inputFd = 0, std::string terminalPath = "/dev/tty");
 
-    void activate() override {}
+    void bringToFront() override {}
     SignInAnswer run(const SignInForm& form) override;
 
     // A text as it may be written to a terminal: control characters become '?', so a stored

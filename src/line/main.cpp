@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/App.h"
-#include "line/HeadlessPanelWindow.h"
+#include "line/HeadlessBadgeWindow.h"
 #include "line/LineStatusItem.h"
 #include "line/LoopApplication.h"
 #include "line/NullMenu.h"
@@ -37,15 +37,15 @@ int run() {
         GlibMainQueue mainQueue;
         LineStatusItem item(std::cout, [loop] { g_main_loop_quit(loop); });  // the status bar went away
         NullMenu menu;
-        HeadlessPanelWindow panelWindow;
+        HeadlessBadgeWindow badgeWindow;
         TerminalSignInDialog dialog;
         LoopApplication application(loop);
-        Platform platform = services.platform(mainQueue, item, menu, panelWindow, dialog, application);
+        Platform platform = services.platform(mainQueue, item, menu, badgeWindow, dialog, application);
 
         auto app = App::create(platform);
         std::weak_ptr<App> weakApp = app;
         mainQueue.post([&weakApp] {
-            if (auto launched = weakApp.lock()) launched->applicationDidFinishLaunching();
+            if (auto launched = weakApp.lock()) launched->start();
         });
         const guint signalSources[] = {
             g_unix_signal_add(SIGUSR1, refreshNow, &weakApp),

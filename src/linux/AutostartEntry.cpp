@@ -36,7 +36,7 @@ AutostartEntry::AutostartEntry(std::filesystem::path entryFile, std::string exec
     : file_(std::move(entryFile)), execLine_(std::move(execLine)) {}
 
 std::filesystem::path AutostartEntry::defaultPath() {
-    return XdgDirs::configHome() / "autostart" / (std::string(Settings::kService) + ".desktop");
+    return XdgDirs::configHome() / "autostart" / (std::string(Settings::kAppId) + ".desktop");
 }
 
 std::string AutostartEntry::execLineFor(const std::filesystem::path& program) {
@@ -55,9 +55,9 @@ std::string AutostartEntry::execLineFor(const std::filesystem::path& program) {
     return line + "\"";
 }
 
-LoginItemStatus AutostartEntry::status() {
+bool AutostartEntry::enabled() {
     std::ifstream in(file_);
-    if (!in) return LoginItemStatus::NotRegistered;
+    if (!in) return false;
     bool inMainGroup = false;
     std::string line;
     while (std::getline(in, line)) {
@@ -72,12 +72,12 @@ LoginItemStatus AutostartEntry::status() {
         const std::string key = trimmed(line.substr(0, equals));
         const std::string value = trimmed(line.substr(equals + 1));
         if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
-            return LoginItemStatus::NotRegistered;
+            return false;
     }
-    return LoginItemStatus::Enabled;
+    return true;
 }
 
-std::optional<std::string> AutostartEntry::registerApp() {
+std::optional<std::string> AutostartEntry::enable() {
     if (execLine_.empty() || hasControlCharacter(execLine_)) return errorText(EINVAL);
     const std::string entry =
         "[Desktop Entry]\n"
@@ -92,7 +92,7 @@ std::optional<std::string> AutostartEntry::registerApp() {
     return std::nullopt;
 }
 
-std::optional<std::string> AutostartEntry::unregisterApp() {
+std::optional<std::string> AutostartEntry::disable() {
     if (std::remove(file_.c_str()) != 0 && errno != ENOENT) return errorText(errno);
     return std::nullopt;
 }

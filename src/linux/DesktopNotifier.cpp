@@ -76,7 +76,7 @@ DesktopNotifier::~DesktopNotifier() {
     g_object_unref(cancellable_);
 }
 
-void DesktopNotifier::requestPermission() {
+void DesktopNotifier::prepare() {
     std::lock_guard lock(mutex_);
     connectWanted_ = true;
     wake_.notify_all();

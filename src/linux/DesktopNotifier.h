@@ -49,7 +49,7 @@ public:
     DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
     // Nothing to ask on this desktop: only opens the bus connection early.
-    void requestPermission() override;
+    void prepare() override;
     void post(const std::string& title, const std::string& body) override;
 
     // Waits until every post so far has been handed to the bus (or dropped); false when the

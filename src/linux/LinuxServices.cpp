@@ -2,21 +2,11 @@
 
 #include <system_error>
 
-#include "net/Net.h"
-#include "settings/Settings.h"
-
 namespace glucolamp {
 
-LinuxServices::LinuxServices() {
-    Settings::install(&defaults, &secrets);
-    Net::install(&processes, &interfaces);
-}
-
 LinuxServices::~LinuxServices() {
-    // A request still running uses the backends below; let it finish before they go.
+    // A request still running uses the services below; let it finish before they go.
     work.shutdown();
-    Settings::install(nullptr, nullptr);
-    Net::install(nullptr, nullptr);
 }
 
 std::filesystem::path LinuxServices::ownExecutable() {

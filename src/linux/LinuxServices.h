@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "linux/AutostartEntry.h"
 #include "linux/DesktopNotifier.h"
 #include "linux/LocalCalendar.h"
@@ -14,31 +16,31 @@
 
 namespace glucolamp {
 
-// Every real Linux service behind the core's interfaces. Making one installs the backends of
-// Settings and Net; the front ends add their own main queue, status item, menu, panel window,
-// dialog and application. One per process, kept until the event loop has returned.
+// Every real Linux service behind the core's interfaces; the front ends add their own main
+// queue, status item, menu, badge window, dialog and application. One per process, kept until
+// the App is gone.
 struct LinuxServices {
-    LinuxServices();
+    LinuxServices() = default;
     ~LinuxServices();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
 
     // The whole platform: these services with the front end's own parts.
-    Platform platform(MainQueue& main, StatusItem& item, Menu& menu, PanelWindow& panelWindow, SignInDialog& dialog,
+    Platform platform(MainQueue& main, StatusItem& item, Menu& menu, BadgeWindow& badgeWindow, SignInDialog& dialog,
                       Application& application) {
-        return {clock,    main,   work,     item,       menu,    panelWindow,
-                calendar, dialog, notifier, loginItems, browser, application};
+        return {clock,     main,     work,        item,    menu,        badgeWindow, calendar,  dialog,
+                notifier,  autostart, browser,    application, settings, secrets,     processes, interfaces};
     }
 
     SystemClock clock;
     LocalCalendar calendar;
-    SettingsFile defaults{SettingsFile::defaultPath()};
+    SettingsFile settings{SettingsFile::defaultPath()};
     SecretServiceStore secrets;
     SpawnedProcess processes;
     SystemInterfaces interfaces;
     DesktopNotifier notifier;
     // Starts the running front end itself at login.
-    AutostartEntry loginItems{AutostartEntry::defaultPath(), AutostartEntry::execLineFor(ownExecutable())};
+    AutostartEntry autostart{AutostartEntry::defaultPath(), AutostartEntry::execLineFor(ownExecutable())};
     XdgBrowser browser;
     ThreadWorkQueue work;
 

@@ -13,7 +13,7 @@
 
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
-#include "reading/Reading.h"
+#include "json/JsonDepth.h"
 
 namespace glucolamp {
 namespace {

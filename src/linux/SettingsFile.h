@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Defaults.h"
+#include "platform/SettingsStore.h"
 
 namespace glucolamp {
 
@@ -21,7 +21,7 @@ namespace glucolamp {
 //
 // Does not support: several processes writing at the same moment (the last rename wins); a
 // symbolic link at the file's place is replaced by a regular file on the first write.
-class SettingsFile : public Defaults {
+class SettingsFile : public SettingsStore {
 public:
     explicit SettingsFile(std::filesystem::path file);
 

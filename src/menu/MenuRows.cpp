@@ -14,8 +14,8 @@ MenuItem ofKind(MenuItem::Kind kind) {
 }
 
 MenuItem accountRow(const MenuState& state) {
-    if (state.signedIn) return action("Выйти (" + state.email + ")", Command::Logout);
-    return action("Войти…", Command::Login);
+    if (state.signedIn) return action("Выйти (" + state.email + ")", Command::SignOut);
+    return action("Войти…", Command::SignIn);
 }
 
 }  // namespace
@@ -26,13 +26,13 @@ std::vector<MenuItem> menuRows(const MenuState& state) {
         ofKind(MenuItem::Kind::Chart),
         ofKind(MenuItem::Kind::Separator),
         action("Уведомления на Mac", Command::ToggleNotify, state.notify),
-        action("Плашка на экране", Command::TogglePanel, state.panel),
+        action("Плашка на экране", Command::ToggleBadge, state.badge),
         // Locking a badge that is not on screen makes no sense from the menu.
-        action("Закрепить плашку", Command::ToggleLock, state.panelLocked, state.panel),
+        action("Закрепить плашку", Command::ToggleLock, state.badgeLocked, state.badge),
         ofKind(MenuItem::Kind::Separator),
         action("Обновить", Command::Refresh),
         action("Открыть личный кабинет", Command::OpenCabinet),
-        action("Запускать при входе", Command::ToggleLogin, state.launchAtLogin),
+        action("Запускать при входе", Command::ToggleLaunchAtLogin, state.launchAtLogin),
         accountRow(state),
         ofKind(MenuItem::Kind::Separator),
         action("Выход", Command::Quit),

@@ -11,9 +11,9 @@ namespace glucolamp {
 struct MenuState {
     std::string status;  // the status text (the tooltip)
     bool notify = true;
-    bool panel = true;
-    bool panelLocked = false;
-    bool launchAtLogin = false;  // the login item is enabled
+    bool badge = true;
+    bool badgeLocked = false;
+    bool launchAtLogin = false;
     bool signedIn = false;       // a token is stored
     std::string email;
 };

@@ -1,27 +1,15 @@
-#include <atomic>
 #include <charconv>
-#include <mutex>
 #include <string_view>
 
 #include "net/Net.h"
-#include "net/NetBackends.h"
 #include "platform/ChildProcess.h"
 #include "settings/Settings.h"
 
-namespace glucolamp::Net {
+namespace glucolamp {
 namespace {
 
 // The body, the line feed and a status of any length curl may write.
-constexpr std::size_t kMaxOutputBytes = kMaxBodyBytes + 32;
-
-std::atomic<int> gTransferLimit{15};
-std::mutex gExecutableMutex;
-std::string gExecutable = kCurl;
-
-std::string executable() {
-    std::lock_guard lock(gExecutableMutex);
-    return gExecutable;
-}
+constexpr std::size_t kMaxOutputBytes = Net::kMaxBodyBytes + 32;
 
 // curl's configuration text turns these escapes back into the characters inside a quoted
 // value; the backslash goes first so the later escapes are not doubled.
@@ -54,32 +42,12 @@ std::string sendableToken(std::string token) {
     return hasControlCharacter(token) ? std::string() : token;
 }
 
-std::string configText(const std::optional<std::string>& body) {
-    std::string text = "header = \"Authorization: Bearer " + escaped(sendableToken(Settings::token())) + "\"\n";
-    if (body) text += "data-binary = \"" + escaped(*body) + "\"\n";
-    return text;
-}
-
-std::string address(const std::string& path) {
-    const std::string base = Settings::url();
+// The base address without the slashes around it, then the path.
+std::string address(const std::string& base, const std::string& path) {
     const auto first = base.find_first_not_of('/');
     if (first == std::string::npos) return path;
     const auto last = base.find_last_not_of('/');
     return base.substr(first, last - first + 1) + path;
-}
-
-std::vector<std::string> arguments(const std::string& path, const std::optional<std::string>& body,
-                                   const std::optional<std::string>& interfaceName) {
-    std::vector<std::string> args = {
-        "-s", "-m", std::to_string(gTransferLimit.load()), "-K", "-", "-w", "\n%{http_code}"};
-    if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
-    if (body) args.insert(args.end(), {"-H", "Content-Type: application/json"});
-    std::string url = address(path);
-    // A stored address beginning with "-" would be read as an option (-o, -K...); after "--"
-    // curl takes it as the address it claims to be, and fails on it.
-    if (url.starts_with('-')) args.push_back("--");
-    args.push_back(std::move(url));
-    return args;
 }
 
 // An optional sign and one or more digits, nothing else.
@@ -100,9 +68,29 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 
 }  // namespace
 
+std::string Net::configText(const std::optional<std::string>& body) {
+    std::string text = "header = \"Authorization: Bearer " + escaped(sendableToken(settings_.token())) + "\"\n";
+    if (body) text += "data-binary = \"" + escaped(*body) + "\"\n";
+    return text;
+}
+
+std::vector<std::string> Net::curlArguments(const std::string& path, const std::optional<std::string>& body,
+                                           const std::optional<std::string>& interfaceName) {
+    std::vector<std::string> args = {
+        "-s", "-m", std::to_string(options_.transferLimitSeconds), "-K", "-", "-w", "\n%{http_code}"};
+    if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
+    if (body) args.insert(args.end(), {"-H", "Content-Type: application/json"});
+    std::string url = address(settings_.url(), path);
+    // A stored address beginning with "-" would be read as an option (-o, -K...); after "--"
+    // curl takes it as the address it claims to be, and fails on it.
+    if (url.starts_with('-')) args.push_back("--");
+    args.push_back(std::move(url));
+    return args;
+}
+
 // curl's write-out puts a line feed and the status after the body; only that last line feed
 // is removed, so a body that ends with its own keeps it.
-Result splitCurlOutput(std::string_view output) {
+Net::Result Net::splitCurlOutput(std::string_view output) {
     const auto lineFeed = output.rfind('\n');
     if (lineFeed == std::string_view::npos) return std::nullopt;
     auto status = decimalInteger(output.substr(lineFeed + 1));
@@ -110,25 +98,16 @@ Result splitCurlOutput(std::string_view output) {
     return Response{*status, std::string(output.substr(0, lineFeed))};
 }
 
-Result curl(const std::string& path, const std::optional<std::string>& body,
-            const std::optional<std::string>& interfaceName) {
+Net::Result Net::curl(const std::string& path, const std::optional<std::string>& body,
+                      const std::optional<std::string>& interfaceName) {
     // The token and the body go on standard input, never on the command line, where every
     // user of the machine could read them.
-    auto output = detail::processes().run(
-        ChildRun{executable(), arguments(path, body, interfaceName), configText(body), kMaxOutputBytes});
+    auto output = processes_.run(
+        ChildRun{options_.executable, curlArguments(path, body, interfaceName), configText(body), kMaxOutputBytes});
     if (!output) return std::nullopt;
     auto result = splitCurlOutput(*output);
     if (result && result->body.size() > kMaxBodyBytes) return std::nullopt;
     return result;
 }
 
-void setTransferLimit(int seconds) {
-    gTransferLimit = seconds;
-}
-
-void setCurlExecutable(const std::string& path) {
-    std::lock_guard lock(gExecutableMutex);
-    gExecutable = path;
-}
-
-}  // namespace glucolamp::Net
+}  // namespace glucolamp

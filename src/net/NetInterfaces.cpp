@@ -1,9 +1,8 @@
 #include <algorithm>
 
 #include "net/Net.h"
-#include "net/NetBackends.h"
 
-namespace glucolamp::Net {
+namespace glucolamp {
 namespace {
 
 // Linux names wired interfaces en* (enp3s0, eno1, ens33, enx…) or, in the older scheme,
@@ -25,7 +24,7 @@ bool qualifies(const InterfaceAddress& entry) {
 
 }  // namespace
 
-std::vector<std::string> physicalInterfaces(const std::vector<InterfaceAddress>& addresses) {
+std::vector<std::string> Net::physicalInterfaces(const std::vector<InterfaceAddress>& addresses) {
     std::vector<std::string> names;
     for (const auto& entry : addresses)
         if (qualifies(entry) && std::find(names.begin(), names.end(), entry.name) == names.end())
@@ -33,9 +32,9 @@ std::vector<std::string> physicalInterfaces(const std::vector<InterfaceAddress>&
     return names;
 }
 
-std::vector<std::string> physicalInterfaces() {
-    auto addresses = detail::interfaces().addresses();
+std::vector<std::string> Net::physicalInterfaces() {
+    auto addresses = interfaces_.addresses();
     return addresses ? physicalInterfaces(*addresses) : std::vector<std::string>{};
 }
 
-}  // namespace glucolamp::Net
+}  // namespace glucolamp

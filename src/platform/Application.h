@@ -6,7 +6,7 @@ namespace glucolamp {
 class Application {
 public:
     virtual ~Application() = default;
-    virtual void terminate() = 0;
+    virtual void quit() = 0;
 };
 
 }  // namespace glucolamp

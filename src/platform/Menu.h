@@ -10,13 +10,13 @@ namespace glucolamp {
 enum class Command {
     None,
     ToggleNotify,
-    TogglePanel,
+    ToggleBadge,
     ToggleLock,
     Refresh,
     OpenCabinet,
-    Login,
-    Logout,
-    ToggleLogin,
+    SignIn,
+    SignOut,
+    ToggleLaunchAtLogin,
     Quit,
 };
 
@@ -30,15 +30,13 @@ struct MenuItem {
     bool operator==(const MenuItem&) const = default;
 };
 
-// The status menu. Its content is replaced before every opening; choosing an item calls
+// The status menu. The App rebuilds its content before every opening; choosing an item calls
 // App::perform with its command. The chart item shows the App's chart. Titles are literal
 // text (they hold the user's e-mail and the service's words): a front end whose menus read
 // "&" as a mnemonic marker escapes it ("&&"), and one that reads markup escapes that too.
 class Menu {
 public:
     virtual ~Menu() = default;
-    // The App is told before every opening (menuNeedsUpdate).
-    virtual void setDelegate() = 0;
     virtual void removeAll() = 0;
     virtual void append(const MenuItem& item) = 0;
     // Pops the menu up with its top-left corner at a point on screen.

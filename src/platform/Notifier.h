@@ -9,7 +9,9 @@ namespace glucolamp {
 class Notifier {
 public:
     virtual ~Notifier() = default;
-    virtual void requestPermission() = 0;
+    // Called once at start: a backend may connect to the notification server ahead of the
+    // first post.
+    virtual void prepare() = 0;
     virtual void post(const std::string& title, const std::string& body) = 0;
 };
 

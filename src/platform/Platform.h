@@ -1,35 +1,43 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/Autostart.h"
+#include "platform/BadgeWindow.h"
 #include "platform/Browser.h"
 #include "platform/Calendar.h"
+#include "platform/ChildProcess.h"
 #include "platform/Clock.h"
-#include "platform/LoginItems.h"
+#include "platform/InterfaceList.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/Notifier.h"
-#include "platform/PanelWindow.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
 #include "platform/SignInDialog.h"
 #include "platform/StatusItem.h"
 #include "platform/WorkQueue.h"
 
 namespace glucolamp {
 
-// What the App sees of the platform. Settings and Net get their own backends (Defaults,
-// SecretStore, ChildProcess, InterfaceList) installed once at start-up.
+// Everything the App sees of the machine it runs on, handed to it at creation. Each part must
+// outlive the App.
 struct Platform {
     Clock& clock;
     MainQueue& main;
     WorkQueue& work;
     StatusItem& item;
     Menu& menu;
-    PanelWindow& panelWindow;
+    BadgeWindow& badgeWindow;
     Calendar& calendar;
     SignInDialog& dialog;
     Notifier& notifier;
-    LoginItems& loginItems;
+    Autostart& autostart;
     Browser& browser;
     Application& application;
+    SettingsStore& settingsStore;
+    SecretStore& secrets;
+    ChildProcess& processes;
+    InterfaceList& interfaces;
 };
 
 }  // namespace glucolamp

@@ -18,10 +18,6 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
     virtual SecretLookup lookup(const std::string& service, const std::string& account) = 0;
-    // The stored bytes; nothing when there is no item or the keyring refused or failed.
-    std::optional<std::string> read(const std::string& service, const std::string& account) {
-        return lookup(service, account).bytes;
-    }
     // Removes the item; true when no item remains.
     virtual bool remove(const std::string& service, const std::string& account) = 0;
     // Stores the bytes, replacing any item in one step (a failure keeps the old item).

@@ -25,8 +25,8 @@ struct SignInAnswer {
 class SignInDialog {
 public:
     virtual ~SignInDialog() = default;
-    // Brings the application to the front before the first attempt.
-    virtual void activate() = 0;
+    // Before the first attempt: the next dialog comes up raised and focused.
+    virtual void bringToFront() = 0;
     virtual SignInAnswer run(const SignInForm& form) = 0;
 };
 

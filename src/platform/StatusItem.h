@@ -10,12 +10,8 @@ namespace glucolamp {
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
-    // The name under which the desktop may remember the item's place.
-    virtual void setAutosaveName(const std::string& name) = 0;
-    // 0: the user cannot remove the item.
-    virtual void setBehavior(int behavior) = 0;
     // From now on a click on the item opens the status menu (rebuilt first).
-    virtual void attachMenu() = 0;
+    virtual void openMenuOnClick() = 0;
     virtual void setTitle(const std::string& text, const TextStyle& style) = 0;
     virtual void setTooltip(const std::string& text) = 0;
 };

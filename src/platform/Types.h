@@ -8,8 +8,8 @@ namespace glucolamp {
 // A point in time: seconds since 1970-01-01 00:00 UTC, fractions allowed.
 using Time = double;
 
-// Lies far more than 180 s before any real time; the initial "last good answer".
-inline constexpr Time kDistantPast = -62135596800.0;
+// Lies far more than 180 s before any real time: "never", as in no good answer yet.
+inline constexpr Time kNever = -62135596800.0;
 
 struct Point {
     double x = 0;
@@ -41,18 +41,18 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// A colour is a named system colour (the front end maps it onto its palette) or sRGB with alpha.
+// A colour is a role (the front end maps it onto its palette, light or dark) or sRGB with alpha.
 struct Color {
     enum class Name {
-        None,  // plain sRGB
-        Label,
-        SecondaryLabel,
-        SystemRed,
-        SystemOrange,
-        Separator,
-        SelectedContentBackground,
-        QuaternaryLabel,
-        White,
+        None,            // plain sRGB
+        Text,            // a normal reading's title, the chart's text
+        SecondaryText,   // a stale title, the chart's labels and messages
+        Low,             // a low reading's title
+        High,            // a high reading's title
+        GridLine,        // the chart's value grid
+        SelectedButton,  // the chart's chosen range button
+        Button,          // the chart's other range buttons
+        TextOnPlate,     // the badge's text on a coloured plate
     };
     Name name = Name::None;
     double red = 0;

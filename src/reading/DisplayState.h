@@ -19,11 +19,11 @@ DisplayState displayState(const Reading& data, Time lastOk, Time now);
 // The title: monospaced digits, medium weight, the standard size, in the state's named colour.
 TextStyle titleStyle(DisplayState state);
 
-struct PanelColors {
+struct BadgeColors {
     Color background;
     Color text;
-    bool operator==(const PanelColors&) const = default;
+    bool operator==(const BadgeColors&) const = default;
 };
-PanelColors panelColors(DisplayState state);
+BadgeColors badgeColors(DisplayState state);
 
 }  // namespace glucolamp

@@ -9,9 +9,9 @@ constexpr const char* kServerAnswered = "сервер ответил ";
 }  // namespace
 
 bool replacesHeld(const Reading& held, const Reading& incoming) {
-    const auto old = readNumber(field(held, "ts"));
+    const auto old = held.ts;
     if (!old) return true;
-    const auto fresh = readNumber(field(incoming, "ts"));
+    const auto fresh = incoming.ts;
     return fresh && !(*fresh < *old);
 }
 
@@ -27,7 +27,7 @@ PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& an
             decision.answeredWell = true;
             if (replacesHeld(held, *reading)) {
                 decision.outcome = PollDecision::Outcome::Accepted;
-                decision.data = std::move(*reading);
+                decision.reading = std::move(*reading);
                 decision.checkAlerts = true;
             } else {
                 decision.outcome = PollDecision::Outcome::Kept;
@@ -35,7 +35,7 @@ PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& an
             return decision;
         }
     }
-    decision.data = Reading{};
+    decision.reading = Reading{};
     if (answer->status == 401) {
         decision.outcome = PollDecision::Outcome::SignedOut;
         decision.deleteToken = true;

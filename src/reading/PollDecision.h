@@ -30,7 +30,7 @@ struct PollDecision {
         Refused,      // any other status
     };
     Outcome outcome = Outcome::NoAnswer;
-    std::optional<Reading> data;  // replaces the held reading when present (an empty one empties it)
+    std::optional<Reading> reading;  // replaces the held reading when present (an empty one empties it)
     bool answeredWell = false;    // the server answered 200 with an object: the last good answer is now
     std::string lastError;
     bool deleteToken = false;

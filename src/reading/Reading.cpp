@@ -1,5 +1,7 @@
 #include "reading/Reading.h"
 
+#include "json/JsonDepth.h"
+
 #include <locale.h>
 
 #include <array>
@@ -27,28 +29,20 @@ std::string describe(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A member as text: strings unchanged, numbers as numberText, anything else as its JSON text.
+std::string textOf(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return value.dump();
+    if (value.is_number_float()) return numberText(value.get<double>());
+    if (value.is_structured()) return describe(value);
+    return value.dump();  // true or false
+}
+
 bool isLeadingSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace
-
-bool jsonNestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
-    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (!node->is_structured()) continue;
-        if (depth > limit) return true;
-        for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
-    }
-    return false;
-}
-
-std::string field(const Reading& reading, const std::string& key) {
-    auto it = reading.find(key);
-    return it == reading.end() ? std::string() : it->second;
-}
 
 std::optional<double> readNumber(std::string_view text) {
     if (text.empty() || isLeadingSpace(text.front())) return std::nullopt;
@@ -77,16 +71,26 @@ Reading readingFromJson(const nlohmann::json& object) {
     Reading reading;
     for (const auto& [key, value] : object.items()) {
         if (value.is_null()) continue;
-        if (value.is_string())
-            reading.emplace(key, value.get<std::string>());
-        else if (value.is_number_integer())
-            reading.emplace(key, value.dump());
-        else if (value.is_number_float())
-            reading.emplace(key, numberText(value.get<double>()));
-        else if (value.is_structured())
-            reading.emplace(key, describe(value));
-        else
-            reading.emplace(key, value.dump());  // true or false
+        reading.hasMembers = true;
+        std::string text = textOf(value);
+        if (key == "value")
+            reading.value = readNumber(text);
+        else if (key == "ts")
+            reading.ts = readNumber(text);
+        else if (key == "low")
+            reading.low = readNumber(text);
+        else if (key == "high")
+            reading.high = readNumber(text);
+        else if (key == "day_max")
+            reading.dayMax = readNumber(text);
+        else if (key == "arrow")
+            reading.arrow = std::move(text);
+        else if (key == "status")
+            reading.status = std::move(text);
+        else if (key == "trend")
+            reading.trend = std::move(text);
+        else if (key == "phrase")
+            reading.phrase = std::move(text);
     }
     return reading;
 }

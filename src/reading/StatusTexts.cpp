@@ -26,7 +26,7 @@ std::optional<std::int64_t> truncatedToInt64(double value) {
 }
 
 std::optional<std::int64_t> measurementAge(const Reading& data, Time now) {
-    const auto ts = readNumber(field(data, "ts"));
+    const auto ts = data.ts;
     if (!ts) return std::nullopt;
     const auto seconds = truncatedToInt64(now - *ts);
     if (!seconds) return std::nullopt;
@@ -35,9 +35,9 @@ std::optional<std::int64_t> measurementAge(const Reading& data, Time now) {
 }
 
 std::string shortText(const Reading& data, Time now) {
-    const auto value = readNumber(field(data, "value"));
+    const auto value = data.value;
     if (!value) return kNoValue;
-    std::string text = oneDecimalWithComma(*value) + field(data, "arrow");
+    std::string text = oneDecimalWithComma(*value) + data.arrow;
     if (const auto age = measurementAge(data, now); age && *age > kAgeShownAfterMinutes)
         text += kAgeSeparator + std::to_string(*age) + kMinutesUnit;
     return text;
@@ -45,7 +45,7 @@ std::string shortText(const Reading& data, Time now) {
 
 std::string tooltip(const Reading& data, Time lastOk, const std::string& lastError, Time now) {
     if (data.empty()) return kNoReadingPrefix + lastError;
-    const std::string phrase = field(data, "phrase");
+    const std::string phrase = data.phrase;
     const auto minutes = truncatedToInt64((now - lastOk) / 60);
     if (!minutes || *minutes < kSilentAfterMinutes) return phrase;
     return kSilentPrefix + std::to_string(*minutes) + kSilentMiddle + phrase;

@@ -2,36 +2,13 @@
 
 #include <utf8proc.h>
 
-#include <cassert>
 #include <mutex>
 
-#include "platform/Defaults.h"
+#include "platform/SettingsStore.h"
 #include "platform/SecretStore.h"
 
-namespace glucolamp::Settings {
+namespace glucolamp {
 namespace {
-
-Defaults* gDefaults = nullptr;
-SecretStore* gSecrets = nullptr;
-
-// The token last known to be in the keyring, for a read that gets no answer.
-std::mutex gKnownTokenMutex;
-std::string gKnownToken;
-
-void knowToken(std::string value) {
-    std::lock_guard lock(gKnownTokenMutex);
-    gKnownToken = std::move(value);
-}
-
-Defaults& defaults() {
-    assert(gDefaults && "Settings::install was not called");
-    return *gDefaults;
-}
-
-SecretStore& secrets() {
-    assert(gSecrets && "Settings::install was not called");
-    return *gSecrets;
-}
 
 bool isValidUtf8(const std::string& bytes) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
@@ -48,67 +25,62 @@ bool isValidUtf8(const std::string& bytes) {
 
 }  // namespace
 
-void install(Defaults* defaultsBackend, SecretStore* secretsBackend) {
-    gDefaults = defaultsBackend;
-    gSecrets = secretsBackend;
-    knowToken({});
+std::string Settings::url() {
+    return store_.string("url").value_or(kDefaultUrl);
+}
+void Settings::setUrl(const std::string& value) {
+    store_.setString("url", value);
 }
 
-std::string service() {
-    return kService;
+std::string Settings::email() {
+    return store_.string("email").value_or("");
+}
+void Settings::setEmail(const std::string& value) {
+    store_.setString("email", value);
 }
 
-std::string url() {
-    return defaults().string("url").value_or(kDefaultUrl);
+bool Settings::notify() {
+    return store_.boolean("notify").value_or(true);
 }
-void setUrl(const std::string& value) {
-    defaults().setString("url", value);
-}
-
-std::string email() {
-    return defaults().string("email").value_or("");
-}
-void setEmail(const std::string& value) {
-    defaults().setString("email", value);
+void Settings::setNotify(bool value) {
+    store_.setBoolean("notify", value);
 }
 
-bool notify() {
-    return defaults().boolean("notify").value_or(true);
+bool Settings::showBadge() {
+    return store_.boolean("panel").value_or(true);
 }
-void setNotify(bool value) {
-    defaults().setBoolean("notify", value);
-}
-
-bool panel() {
-    return defaults().boolean("panel").value_or(true);
-}
-void setPanel(bool value) {
-    defaults().setBoolean("panel", value);
+void Settings::setShowBadge(bool value) {
+    store_.setBoolean("panel", value);
 }
 
-bool panelLocked() {
-    return defaults().boolean("panelLocked").value_or(false);
+bool Settings::badgeLocked() {
+    return store_.boolean("panelLocked").value_or(false);
 }
-void setPanelLocked(bool value) {
-    defaults().setBoolean("panelLocked", value);
-}
-
-std::string token() {
-    SecretLookup found = secrets().lookup(kService, kTokenAccount);
-    std::lock_guard lock(gKnownTokenMutex);
-    if (found.answered) gKnownToken = found.bytes && isValidUtf8(*found.bytes) ? std::move(*found.bytes) : "";
-    return gKnownToken;
+void Settings::setBadgeLocked(bool value) {
+    store_.setBoolean("panelLocked", value);
 }
 
-void setToken(const std::string& value) {
+void Settings::knowToken(std::string value) {
+    std::lock_guard lock(knownTokenMutex_);
+    knownToken_ = std::move(value);
+}
+
+std::string Settings::token() {
+    SecretLookup found = secrets_.lookup(kAppId, kTokenAccount);
+    std::lock_guard lock(knownTokenMutex_);
+    if (found.answered) knownToken_ = found.bytes && isValidUtf8(*found.bytes) ? std::move(*found.bytes) : "";
+    return knownToken_;
+}
+
+void Settings::setToken(const std::string& value) {
     if (value.empty()) {
         // Whether or not the item went, this token is not to be used again.
         knowToken({});
-        secrets().remove(kService, kTokenAccount);
+        secrets_.remove(kAppId, kTokenAccount);
         return;
     }
     // Replaced in one step: a failed write keeps the old token instead of losing both.
-    if (secrets().store(kService, kTokenAccount, value)) knowToken(value);
+    if (secrets_.store(kAppId, kTokenAccount, value)) knowToken(value);
 }
 
-}  // namespace glucolamp::Settings
+}  // namespace glucolamp

@@ -9,7 +9,7 @@
 #include "app/App.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 

@@ -7,7 +7,7 @@
 #include "account/CurlConfig.h"
 #include "account/SignIn.h"
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {

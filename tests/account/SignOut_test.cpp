@@ -4,7 +4,7 @@
 
 #include "account/CurlConfig.h"
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(SignOut, TheRequestCarriesTheTokenWhichGoesOnlyAfterIt) {
-    app->perform(Command::Logout);
+    app->perform(Command::SignOut);
     EXPECT_EQ(fake.work.pendingCount(), 2u);  // returns at once
     ASSERT_TRUE(fake.work.runNext());
     ASSERT_EQ(seen.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(SignOut, TheRequestCarriesTheTokenWhichGoesOnlyAfterIt) {
 
 TEST_F(SignOut, APollQueuedBeforeRunsWithTheTokenAndIsHandledBeforeTheFinalStep) {
     app->fetch();
-    app->perform(Command::Logout);
+    app->perform(Command::SignOut);
     fake.settle();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(test::endsWith(seen[0].address, "/api/v1/current"));
@@ -69,7 +69,7 @@ TEST_F(SignOut, CompletesWhateverTheServiceSays) {
     for (const char* answer : {"\n000", "{\"error\":\"expired\"}\n401", "oops\n500", ""}) {
         Settings::setToken("tk-1");
         output = answer;
-        app->perform(Command::Logout);
+        app->perform(Command::SignOut);
         fake.settle();
         EXPECT_EQ(Settings::token(), "") << answer;
         EXPECT_EQ(app->lastError, "войдите в аккаунт") << answer;
@@ -78,15 +78,15 @@ TEST_F(SignOut, CompletesWhateverTheServiceSays) {
 
 TEST_F(SignOut, ChosenTwiceSendsTwoRequestsWithTheTokenAndEndsTheSame) {
     Settings::setEmail("user@example.org");
-    app->perform(Command::Logout);
-    app->perform(Command::Logout);
+    app->perform(Command::SignOut);
+    app->perform(Command::SignOut);
     fake.settle();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].authorization, "Authorization: Bearer tk-1");
     EXPECT_EQ(seen[1].authorization, "Authorization: Bearer tk-1");
     EXPECT_EQ(Settings::token(), "");
     EXPECT_EQ(Settings::email(), "user@example.org");
-    app->menuNeedsUpdate();
+    app->rebuildMenu();
     EXPECT_EQ(fake.menu.items.at(10).title, "Войти…");
 }
 

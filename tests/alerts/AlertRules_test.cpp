@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {

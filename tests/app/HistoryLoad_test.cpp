@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/App.h"
-#include "platform/fake/FakeCanvas.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakeCanvas.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -29,7 +29,7 @@ protected:
     HistoryLoad() {
         Settings::setToken("t0ken");
         app = App::create(fake.platform);
-        app->chart.onNeedsDisplay = [this] { ++redraws; };
+        app->chart.onRedraw = [this] { ++redraws; };
     }
     // Answers every request with the output for its address; no entry: curl could not start.
     void answerByAddress(std::map<std::string, std::string> outputs) {

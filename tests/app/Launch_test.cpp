@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -17,7 +17,7 @@ protected:
     // The launch's own calls, from the first step on (making the App already made the badge).
     fake::Trace launchTrace(App& app) {
         fake.trace.clear();
-        app.applicationDidFinishLaunching();
+        app.start();
         return fake.trace;
     }
     fake::FakePlatform fake;
@@ -33,8 +33,8 @@ TEST_F(Launch, InitialStateIsConnectingWithNothingHeld) {
     EXPECT_FALSE(app->prevTrend);
     EXPECT_TRUE(app->lastNotified.empty());
     EXPECT_EQ(app->chart.hours(), 6);
-    EXPECT_EQ(fake.panelWindow.label, "…");
-    EXPECT_FALSE(fake.panelWindow.visible);
+    EXPECT_EQ(fake.badgeWindow.label, "…");
+    EXPECT_FALSE(fake.badgeWindow.visible);
 }
 
 TEST_F(Launch, WithAStoredTokenNoDialogAndThePollStartsAtOnce) {
@@ -50,10 +50,10 @@ TEST_F(Launch, WithAStoredTokenNoDialogAndThePollStartsAtOnce) {
     EXPECT_EQ(trace[0], "item.autosave org.glucolamp.Glucolamp.item");
     EXPECT_EQ(trace[1], "item.behavior 0");
     EXPECT_EQ(trace[2], "menu.delegate");
-    EXPECT_EQ(trace[3], "item.attachMenu");
-    EXPECT_EQ(trace[4], "panel.orderFront");
-    EXPECT_EQ(trace[5], "notifier.requestPermission");
-    EXPECT_LT(first("notifier.requestPermission"), first("item.title"));
+    EXPECT_EQ(trace[3], "item.openMenuOnClick");
+    EXPECT_EQ(trace[4], "panel.show");
+    EXPECT_EQ(trace[5], "notifier.prepare");
+    EXPECT_LT(first("notifier.prepare"), first("item.title"));
     EXPECT_LT(first("item.title"), first("work.submit"));
     EXPECT_LT(first("work.submit"), first("main.timer 30"));
     EXPECT_LT(first("main.timer 30"), first("main.timer 15"));
@@ -75,30 +75,30 @@ TEST_F(Launch, WithoutATokenTheDialogComesBeforeTheFirstTitle) {
     }
     ASSERT_GT(dialog, 0u);
     EXPECT_LT(dialog, title);
-    EXPECT_EQ(trace[4], "panel.orderFront");  // the badge is on screen before the dialog
+    EXPECT_EQ(trace[4], "panel.show");  // the badge is on screen before the dialog
     EXPECT_EQ(trace.back(), "main.timer 15");
 }
 
 TEST_F(Launch, WithThePanelSettingOffTheBadgeStaysHidden) {
-    Settings::setPanel(false);
+    Settings::setShowBadge(false);
     Settings::setToken("t0ken");
     auto app = App::create(fake.platform);
     const auto trace = launchTrace(*app);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "panel.orderFront"), 0);
-    EXPECT_FALSE(fake.panelWindow.visible);
-    EXPECT_EQ(trace[4], "notifier.requestPermission");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "panel.show"), 0);
+    EXPECT_FALSE(fake.badgeWindow.visible);
+    EXPECT_EQ(trace[4], "notifier.prepare");
 }
 
 TEST_F(Launch, TimersPollEveryThirtyAndRedrawEveryFifteenSeconds) {
     Settings::setToken("t0ken");
     auto app = App::create(fake.platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     EXPECT_THAT(fake.main.timerIntervals(), ElementsAre(30, 15));
 }
 
 TEST_F(Launch, TimersAndCallbacksDoNothingOnceTheAppIsGone) {
     auto app = App::create(fake.platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     auto onRange = app->chart.onRange;
     auto onClick = app->panel.onClick;
     app.reset();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -166,7 +166,7 @@ TEST_F(Poll, WhenTheServerFallsSilentTheReadingAgesAndGreys) {
     const Time start = fake.clock.now();
     fake.processes.setScript(answering(200, R"({"value":5.43,"arrow":"→","status":"норма","phrase":"В норме","ts":)" +
                                                 std::to_string(start - 300) + "}"));
-    app->applicationDidFinishLaunching();
+    app->start();
     fake.settle();
     ASSERT_EQ(fake.item.title, "5,4→");
     fake.processes.setScript(silence());
@@ -179,13 +179,13 @@ TEST_F(Poll, WhenTheServerFallsSilentTheReadingAgesAndGreys) {
     };
     runFor(165);  // 2:45 since the good answer
     EXPECT_EQ(fake.item.tooltip, "В норме");
-    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::Label));
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::Text));
     runFor(15);  // 3:00: silent for three minutes, not yet out of date
     EXPECT_EQ(fake.item.tooltip, "Нет связи с сервером 3 мин. Последнее: В норме");
-    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::Label));
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::Text));
     runFor(15);  // 3:15
-    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::SecondaryLabel));
-    EXPECT_EQ(fake.panelWindow.background, Color::srgb(0.22, 0.25, 0.32, 0.92));
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::SecondaryText));
+    EXPECT_EQ(fake.badgeWindow.background, Color::srgb(0.22, 0.25, 0.32, 0.92));
     EXPECT_EQ(fake.item.title, "5,4→");  // five minutes old plus 3:15: no age yet
     runFor(165);                         // the measurement is 11 minutes old
     EXPECT_EQ(fake.item.title, "5,4→·11м");

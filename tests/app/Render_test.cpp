@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 
 namespace glucolamp {
 namespace {
 
 const Font kTitleFont{Font::Family::MonospacedDigits, 13, Font::Weight::Medium};
-const Color kWhite = Color::named(Color::Name::White);
+const Color kWhite = Color::named(Color::Name::TextOnPlate);
 
 struct RenderCase {
     const char* name;
@@ -37,10 +37,10 @@ TEST_P(Render, TitleTooltipAndBadgeFromOneState) {
     EXPECT_EQ(fake.item.title, c.title);
     EXPECT_EQ(fake.item.style, (TextStyle{kTitleFont, Color::named(c.titleColor)}));
     EXPECT_EQ(fake.item.tooltip, app->tooltip());
-    EXPECT_EQ(fake.panelWindow.label, c.title);
-    EXPECT_EQ(fake.panelWindow.labelColor, c.panelText);
-    EXPECT_EQ(fake.panelWindow.background, c.panelBackground);
-    EXPECT_EQ(fake.panelWindow.tooltip, app->tooltip());
+    EXPECT_EQ(fake.badgeWindow.label, c.title);
+    EXPECT_EQ(fake.badgeWindow.labelColor, c.panelText);
+    EXPECT_EQ(fake.badgeWindow.background, c.panelBackground);
+    EXPECT_EQ(fake.badgeWindow.tooltip, app->tooltip());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Render,
@@ -48,35 +48,35 @@ INSTANTIATE_TEST_SUITE_P(Table, Render,
                                                       {{"value", "3.1"}, {"status", "низкий"}},
                                                       181,
                                                       "3,1",
-                                                      Color::Name::SecondaryLabel,
+                                                      Color::Name::SecondaryText,
                                                       Color::srgb(0.22, 0.25, 0.32, 0.92),
                                                       kWhite},
                                            RenderCase{"UrgentLow",
                                                       {{"value", "2.9"}, {"status", "срочно низкий"}},
                                                       10,
                                                       "2,9",
-                                                      Color::Name::SystemRed,
+                                                      Color::Name::Low,
                                                       Color::srgb(0.73, 0.11, 0.11, 0.95),
                                                       kWhite},
                                            RenderCase{"VeryHigh",
                                                       {{"value", "15.2"}, {"status", "очень высокий"}},
                                                       10,
                                                       "15,2",
-                                                      Color::Name::SystemOrange,
+                                                      Color::Name::High,
                                                       Color::srgb(0.71, 0.33, 0.04, 0.95),
                                                       kWhite},
                                            RenderCase{"Normal",
                                                       {{"value", "5.43"}, {"arrow", "→"}, {"status", "норма"}},
                                                       10,
                                                       "5,4→",
-                                                      Color::Name::Label,
+                                                      Color::Name::Text,
                                                       Color::srgb(0.12, 0.16, 0.23, 0.92),
                                                       Color::srgb(0.29, 0.87, 0.5, 1)},
                                            RenderCase{"NoDataShowsTheValueGrey",
                                                       {{"value", "6"}, {"status", "нет данных"}},
                                                       10,
                                                       "6,0",
-                                                      Color::Name::SecondaryLabel,
+                                                      Color::Name::SecondaryText,
                                                       Color::srgb(0.22, 0.25, 0.32, 0.92),
                                                       kWhite}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -86,12 +86,12 @@ TEST(RenderLaunch, TheFirstDrawIsAGreyDashSayingConnecting) {
     auto app = App::create(fake.platform);
     app->render();
     EXPECT_EQ(fake.item.title, "—");
-    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::SecondaryLabel));
+    EXPECT_EQ(fake.item.style.color, Color::named(Color::Name::SecondaryText));
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
-    EXPECT_EQ(fake.panelWindow.label, "—");
-    EXPECT_EQ(fake.panelWindow.background, Color::srgb(0.22, 0.25, 0.32, 0.92));
-    EXPECT_EQ(fake.panelWindow.labelColor, kWhite);
-    EXPECT_EQ(fake.panelWindow.tooltip, "Glucolamp: подключение…");
+    EXPECT_EQ(fake.badgeWindow.label, "—");
+    EXPECT_EQ(fake.badgeWindow.background, Color::srgb(0.22, 0.25, 0.32, 0.92));
+    EXPECT_EQ(fake.badgeWindow.labelColor, kWhite);
+    EXPECT_EQ(fake.badgeWindow.tooltip, "Glucolamp: подключение…");
 }
 
 }  // namespace

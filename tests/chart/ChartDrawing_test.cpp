@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "chart/ChartView.h"
-#include "platform/fake/FakeCalendar.h"
-#include "platform/fake/FakeCanvas.h"
+#include "fake/FakeCalendar.h"
+#include "fake/FakeCanvas.h"
 
 namespace glucolamp {
 namespace {
@@ -28,7 +28,7 @@ const Color kGreen = Color::srgb(0.29, 0.87, 0.5);
 const Color kAmber = Color::srgb(0.98, 0.75, 0.14);
 const Color kRed = Color::srgb(0.97, 0.44, 0.44);
 const TextStyle kSmall{Font{Font::Family::System, 10, Font::Weight::Regular},
-                       Color::named(Color::Name::SecondaryLabel)};
+                       Color::named(Color::Name::SecondaryText)};
 
 void expectRectNear(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);
@@ -78,7 +78,7 @@ protected:
 TEST(ChartRedraw, HoursAndPointsAskForRedrawOnEveryAssignmentTheRestDoNot) {
     ChartView chart;
     int redraws = 0;
-    chart.onNeedsDisplay = [&] { ++redraws; };
+    chart.onRedraw = [&] { ++redraws; };
     chart.setHours(6);  // an equal value counts too
     chart.setPoints(std::nullopt);
     EXPECT_EQ(redraws, 2);
@@ -123,7 +123,7 @@ TEST_F(ChartDrawing, TitleInBoldAtTheTopLeft) {
     EXPECT_EQ(title.text, "Сахар за 6 ч");
     EXPECT_EQ(title.from, (Point{14, 6}));
     EXPECT_EQ(title.style,
-              (TextStyle{Font{Font::Family::System, 12, Font::Weight::Bold}, Color::named(Color::Name::Label)}));
+              (TextStyle{Font{Font::Family::System, 12, Font::Weight::Bold}, Color::named(Color::Name::Text)}));
 }
 
 struct GridCase {
@@ -150,7 +150,7 @@ TEST_P(ValueGrid, StepAndValuesFollowTheScale) {
     EXPECT_NEAR(lines[0].to.x, 366, 1e-9);
     EXPECT_NEAR(lines[0].from.y, y, 1e-9);
     EXPECT_NEAR(lines[0].to.y, y, 1e-9);
-    EXPECT_EQ(lines[0].color, Color::named(Color::Name::Separator));
+    EXPECT_EQ(lines[0].color, Color::named(Color::Name::GridLine));
     EXPECT_EQ(lines[0].width, 0.5);
 }
 

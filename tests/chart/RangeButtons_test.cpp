@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "chart/ChartView.h"
-#include "platform/fake/FakeCalendar.h"
-#include "platform/fake/FakeCanvas.h"
+#include "fake/FakeCalendar.h"
+#include "fake/FakeCanvas.h"
 
 namespace glucolamp {
 namespace {
@@ -24,7 +24,7 @@ const Rect k3{222, 5, 30, 17};
 class RangeButtons : public ::testing::Test {
 protected:
     RangeButtons() {
-        chart.onNeedsDisplay = [this] { ++redraws; };
+        chart.onRedraw = [this] { ++redraws; };
         chart.onRange = [this](std::int64_t h) { ranges.push_back(h); };
         chart.setPoints(std::vector<HistoryPoint>{{kNow, 7}});
         redraws = 0;
@@ -49,10 +49,10 @@ TEST_F(RangeButtons, LaidOutFromTheRightWithTheSelectedOneTinted) {
     EXPECT_EQ(fills[1].rect, k12);
     EXPECT_EQ(fills[2].rect, k6);
     EXPECT_EQ(fills[3].rect, k3);
-    const Color other = Color::named(Color::Name::QuaternaryLabel);
+    const Color other = Color::named(Color::Name::Button);
     EXPECT_EQ(fills[0].color, other);
     EXPECT_EQ(fills[1].color, other);
-    EXPECT_EQ(fills[2].color, Color::named(Color::Name::SelectedContentBackground, 0.35));
+    EXPECT_EQ(fills[2].color, Color::named(Color::Name::SelectedButton, 0.35));
     EXPECT_EQ(fills[3].color, other);
     EXPECT_EQ(fills[0].radiusX, 5);
     EXPECT_EQ(fills[0].radiusY, 5);
@@ -113,7 +113,7 @@ TEST_F(RangeButtons, AfterAClickTheNextDrawShowsTheNewRangeAndTheMessage) {
     draw();
     EXPECT_EQ(canvas.ops.front().text, "Сахар за 3 ч");
     EXPECT_EQ(canvas.of(Op::Kind::FillRoundedRect)[3].color,
-              Color::named(Color::Name::SelectedContentBackground, 0.35));
+              Color::named(Color::Name::SelectedButton, 0.35));
     EXPECT_EQ(canvas.ops.back().text, "Нет данных за этот период");
 }
 
@@ -132,7 +132,7 @@ TEST_F(RangeButtons, WithoutACallbackTheRangeStillChanges) {
 }
 
 TEST_F(RangeButtons, AFrontEndThatRedrawsAtOnceDoesNotDisturbTheHitTest) {
-    chart.onNeedsDisplay = [this] { draw(); };
+    chart.onRedraw = [this] { draw(); };
     draw();
     chart.mouseUp(Point{340, 10});
     chart.mouseUp(Point{230, 10});

@@ -96,21 +96,21 @@ TEST_F(QtCanvasTest, NamedColoursReadOnLightAndDarkPalettes) {
     for (const QPalette& p : {QApplication::style()->standardPalette(), dark}) {
         const QColor window = p.color(QPalette::Window);
         const auto named = [&](Color::Name n, double alpha = 1) { return qtColor(Color::named(n, alpha), p); };
-        EXPECT_GT(std::abs(luminance(named(Color::Name::Label)) - luminance(window)), 0.5);
-        EXPECT_EQ(named(Color::Name::Label).alphaF(), 1);
-        EXPECT_GT(named(Color::Name::SecondaryLabel).alphaF(), 0.4);
-        EXPECT_LT(named(Color::Name::SecondaryLabel).alphaF(), 0.8);
-        EXPECT_LT(named(Color::Name::Separator).alphaF(), 0.3);
-        EXPECT_LT(named(Color::Name::QuaternaryLabel).alphaF(), 0.3);
-        for (Color::Name warm : {Color::Name::SystemRed, Color::Name::SystemOrange}) {
+        EXPECT_GT(std::abs(luminance(named(Color::Name::Text)) - luminance(window)), 0.5);
+        EXPECT_EQ(named(Color::Name::Text).alphaF(), 1);
+        EXPECT_GT(named(Color::Name::SecondaryText).alphaF(), 0.4);
+        EXPECT_LT(named(Color::Name::SecondaryText).alphaF(), 0.8);
+        EXPECT_LT(named(Color::Name::GridLine).alphaF(), 0.3);
+        EXPECT_LT(named(Color::Name::Button).alphaF(), 0.3);
+        for (Color::Name warm : {Color::Name::Low, Color::Name::High}) {
             const QColor c = named(warm);
             EXPECT_GT(c.redF(), c.greenF());
             EXPECT_GT(c.redF(), c.blueF());
         }
-        EXPECT_GT(named(Color::Name::SystemOrange).greenF(), named(Color::Name::SystemRed).greenF());
-        EXPECT_EQ(named(Color::Name::SelectedContentBackground).rgb(), p.color(QPalette::Highlight).rgb());
-        EXPECT_NEAR(named(Color::Name::SelectedContentBackground, 0.35).alphaF(), 0.35, 0.01);
-        EXPECT_EQ(named(Color::Name::White), QColor(Qt::white));
+        EXPECT_GT(named(Color::Name::High).greenF(), named(Color::Name::Low).greenF());
+        EXPECT_EQ(named(Color::Name::SelectedButton).rgb(), p.color(QPalette::Highlight).rgb());
+        EXPECT_NEAR(named(Color::Name::SelectedButton, 0.35).alphaF(), 0.35, 0.01);
+        EXPECT_EQ(named(Color::Name::TextOnPlate), QColor(Qt::white));
     }
 }
 

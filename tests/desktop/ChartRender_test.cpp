@@ -8,8 +8,8 @@
 #include "chart/ChartView.h"
 #include "desktop/ChartWidget.h"
 #include "desktop/QtTestApp.h"
-#include "platform/fake/FakeCalendar.h"
-#include "platform/fake/FakeClock.h"
+#include "fake/FakeCalendar.h"
+#include "fake/FakeClock.h"
 
 namespace glucolamp {
 namespace {

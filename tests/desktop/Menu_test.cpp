@@ -13,8 +13,8 @@
 #include "desktop/QtMainQueue.h"
 #include "desktop/QtMenu.h"
 #include "desktop/QtTestApp.h"
-#include "platform/fake/FakeCalendar.h"
-#include "platform/fake/FakeClock.h"
+#include "fake/FakeCalendar.h"
+#include "fake/FakeClock.h"
 
 namespace glucolamp {
 namespace {
@@ -53,11 +53,11 @@ protected:
         chartItem(),
         separator(),
         action("Уведомления на Mac", Command::ToggleNotify, true),
-        action("Плашка на экране", Command::TogglePanel, false),
+        action("Плашка на экране", Command::ToggleBadge, false),
         action("Закрепить плашку", Command::ToggleLock, true, false),
         separator(),
         action("Обновить", Command::Refresh),
-        action("Выйти (a&b\t@example.org)", Command::Logout),
+        action("Выйти (a&b\t@example.org)", Command::SignOut),
     };
 };
 
@@ -129,7 +129,7 @@ QPointF threeHourButton(const QWidget& chartWidget) {
     QPainter painter(&scratch);
     QtCanvas canvas(painter, chartWidget.palette());
     const TextStyle small{Font{Font::Family::System, 10, Font::Weight::Regular},
-                          Color::named(Color::Name::SecondaryLabel)};
+                          Color::named(Color::Name::SecondaryText)};
     double right = chartWidget.width() - 14;
     for (const char* label : {"24 ч", "12 ч", "6 ч"}) right -= canvas.textWidth(label, small) + 12 + 4;
     return QPointF(right - (canvas.textWidth("3 ч", small) + 12) / 2, 5 + 17 / 2.0);
@@ -177,7 +177,7 @@ TEST_F(QtMenuTest, ADisabledRowChoosesNothing) {
 
 TEST_F(QtMenuTest, TheDelegateRebuildsBeforeTheTrayOpensTheMenu) {
     int rebuilds = 0;
-    menu.onNeedsUpdate = [&] {
+    menu.onAboutToOpen = [&] {
         ++rebuilds;
         build();
     };

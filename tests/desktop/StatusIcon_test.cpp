@@ -73,7 +73,7 @@ Ink textInk(const QImage& image) {
 TEST(QtStatusItemTest, TheValueFitsTheSlotAndStandsOutFromItsPlate) {
     test::qtApp();
     const TextStyle style{Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium},
-                          Color::named(Color::Name::Label)};
+                          Color::named(Color::Name::Text)};
     for (const char* title : {"5,4→", "18,8↑↑", "—"}) {
         for (double dpr : {1.0, 2.0}) {
             SCOPED_TRACE(std::string(title) + " at " + std::to_string(dpr));

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "faults/ServicePaths.h"
-#include "linux/TempFolder.h"
+#include "support/TempFolder.h"
 #include "support/FileContent.h"
 
 namespace glucolamp {

@@ -14,8 +14,8 @@
 #include "linux/AutostartEntry.h"
 #include "linux/DesktopNotifier.h"
 #include "linux/FilePermissions.h"
-#include "linux/TempFolder.h"
-#include "platform/fake/FakePlatform.h"
+#include "support/TempFolder.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/NotificationRecorder.h"
@@ -59,7 +59,7 @@ protected:
     std::filesystem::path folder = temp.path() / "config" / "autostart";
     std::filesystem::path entry = folder / "org.glucolamp.Glucolamp.desktop";
     AutostartEntry autostart{entry, "/usr/bin/glucolamp"};
-    Platform platform{fake.clock,    fake.main,   fake.work, fake.item, fake.menu,    fake.panelWindow,
+    Platform platform{fake.clock,    fake.main,   fake.work, fake.item, fake.menu,    fake.badgeWindow,
                       fake.calendar, fake.dialog, notifier,  autostart, fake.browser, fake.application};
     std::shared_ptr<App> app = App::create(platform);
 };
@@ -89,10 +89,10 @@ TEST_P(NotificationServer, AnAlertAndAForcedNotificationReturnAtOnce) {
     ::chmod(folder.c_str(), 0500);  // every registration fails: a forced notification
 
     ASSERT_TRUE(returns([&] {
-        app->applicationDidFinishLaunching();  // asks the server for nothing it must wait for
+        app->start();  // asks the server for nothing it must wait for
         pollALowReading();
         test::FilePermissionsApply obeyed;  // on this thread, which makes the change
-        app->toggleLogin();
+        app->toggleLaunchAtLogin();
     })) << "posting waited for the server";
     EXPECT_EQ(fake.item.title, "3,1↓");
     EXPECT_EQ(app->lastError, "");
@@ -130,7 +130,7 @@ TEST_P(AutostartUnwritable, TheFailureIsNotifiedEvenWithAlertsOffAndTheEntryStay
     ASSERT_EQ(autostart.status() == LoginItemStatus::Enabled, GetParam().registered);
     {
         test::FilePermissionsApply obeyed;
-        app->toggleLogin();
+        app->toggleLaunchAtLogin();
     }
     EXPECT_EQ(autostart.status() == LoginItemStatus::Enabled, GetParam().registered);
     const auto received = server.waitFor(1);

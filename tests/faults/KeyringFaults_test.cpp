@@ -15,7 +15,7 @@
 #include "linux/SecretServiceStore.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         if (service && GetParam().keyring != Keyring::Locked)
-            keyring.remove(Settings::kService, Settings::kTokenAccount);
+            keyring.remove(Settings::kAppId, Settings::kTokenAccount);
     }
 
     // The App's work on a thread of its own, so that a hang shows.
@@ -105,7 +105,7 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
         Settings::install(&fake.defaults, &failing);
         auto app = App::create(fake.platform);
         returns([&] {
-            app->applicationDidFinishLaunching();
+            app->start();
             fake.settle();
             fake.advance(30);  // a poll of the timer
             fake.settle();
@@ -130,9 +130,9 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
     }
     elsewhere.reset();
     if (GetParam().keyring == Keyring::Locked)
-        EXPECT_EQ(test::keyringItemCount(Settings::kService, Settings::kTokenAccount), 1u) << "the locked item stays";
+        EXPECT_EQ(test::keyringItemCount(Settings::kAppId, Settings::kTokenAccount), 1u) << "the locked item stays";
     else
-        EXPECT_EQ(keyring.read(Settings::kService, Settings::kTokenAccount), kToken);
+        EXPECT_EQ(keyring.read(Settings::kAppId, Settings::kTokenAccount), kToken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyringFaults,
@@ -164,7 +164,7 @@ TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
     service.script("/api/v1/current", {{200, reading}, {200, reading}});
 
     auto app = App::create(fake.platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     fake.settle();
     ASSERT_EQ(fake.item.title, "5,4→");
     {
@@ -178,7 +178,7 @@ TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].authorization, std::string("Bearer ") + kToken);
-    EXPECT_EQ(keyring.read(Settings::kService, Settings::kTokenAccount), kToken);
+    EXPECT_EQ(keyring.read(Settings::kAppId, Settings::kTokenAccount), kToken);
     Settings::install(nullptr, nullptr);
 }
 

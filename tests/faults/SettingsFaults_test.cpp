@@ -19,8 +19,8 @@
 #include "linux/FilePermissions.h"
 #include "linux/SettingsFile.h"
 #include "linux/SpawnedProcess.h"
-#include "linux/TempFolder.h"
-#include "platform/fake/FakePlatform.h"
+#include "support/TempFolder.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
 #include "support/RunAgain.h"
@@ -92,19 +92,19 @@ public:
     std::pair<Seen, Seen> useTheApp() {
         test::FilePermissionsApply obeyed;  // for the permission cases; the App runs on this thread
         auto app = App::create(fake.platform);
-        app->applicationDidFinishLaunching();
+        app->start();
         fake.settle();
         const Seen atLaunch = seen(*app);
-        for (Command c : {Command::ToggleNotify, Command::TogglePanel, Command::ToggleLock}) app->perform(c);
+        for (Command c : {Command::ToggleNotify, Command::ToggleBadge, Command::ToggleLock}) app->perform(c);
         return {atLaunch, seen(*app)};
     }
 
     Seen seen(App& app) {
-        app.menuNeedsUpdate();
-        Seen s{fake.panelWindow.visible, false, false, false};
+        app.rebuildMenu();
+        Seen s{fake.badgeWindow.visible, false, false, false};
         for (const auto& item : fake.menu.items) {
             if (item.command == Command::ToggleNotify) s.notify = item.checked;
-            if (item.command == Command::TogglePanel) s.panel = item.checked;
+            if (item.command == Command::ToggleBadge) s.panel = item.checked;
             if (item.command == Command::ToggleLock) s.panelLocked = item.checked;
         }
         return s;

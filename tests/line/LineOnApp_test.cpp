@@ -8,7 +8,7 @@
 
 #include "app/App.h"
 #include "line/LineStatusItem.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -47,8 +47,8 @@ protected:
     std::ostringstream out;
     LineStatusItem item{out};
     Platform platform{fake.clock,    fake.main,        fake.work,     item,
-                      fake.menu,     fake.panelWindow, fake.calendar, fake.dialog,
-                      fake.notifier, fake.loginItems,  fake.browser,  fake.application};
+                      fake.menu,     fake.badgeWindow, fake.calendar, fake.dialog,
+                      fake.notifier, fake.autostart,  fake.browser,  fake.application};
 };
 
 struct StatusCase {
@@ -64,7 +64,7 @@ class LineClass : public LineOnApp, public ::testing::WithParamInterface<StatusC
 TEST_P(LineClass, FollowsTheStatusOfAFreshReading) {
     answerWithStatus(GetParam().status);
     auto app = App::create(platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     fake.settle();
     EXPECT_EQ(lastClass(), GetParam().cls) << GetParam().status;
 }
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineClass,
 TEST_F(LineOnApp, ALowReadingTurnsStaleOnlyAfter180SecondsWithoutAnAnswer) {
     answerWithStatus("низкий");
     auto app = App::create(platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     fake.settle();
     ASSERT_EQ(lastClass(), "low");
     const auto first = lines().back();
@@ -96,7 +96,7 @@ TEST_F(LineOnApp, ALowReadingTurnsStaleOnlyAfter180SecondsWithoutAnAnswer) {
 TEST_F(LineOnApp, EachRedrawIsOneLine) {
     answerWithStatus("норма");
     auto app = App::create(platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     fake.settle();
     const auto before = lines().size();
     fake.advance(15);  // the redraw timer alone
@@ -108,7 +108,7 @@ TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
     std::string printedWhileOpen = "unset";
     fake.dialog.whileOpen = [&] { printedWhileOpen = out.str(); };
     auto app = App::create(platform);
-    app->applicationDidFinishLaunching();
+    app->start();
     EXPECT_EQ(printedWhileOpen, "");
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().back()["class"], "stale");

@@ -37,30 +37,30 @@ TEST_P(Lines, OneRenderingIsOneEscapedJsonLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Lines,
     ::testing::Values(
-        LineCase{"stale", "—", "Glucolamp: подключение…", Color::Name::SecondaryLabel,
+        LineCase{"stale", "—", "Glucolamp: подключение…", Color::Name::SecondaryText,
                  R"({"text":"—","tooltip":"Glucolamp: подключение…","class":"stale"})"},
-        LineCase{"low", "3,1 ↓", "низкий", Color::Name::SystemRed,
+        LineCase{"low", "3,1 ↓", "низкий", Color::Name::Low,
                  R"({"text":"3,1 ↓","tooltip":"низкий","class":"low"})"},
-        LineCase{"high", "12,0 ↑", "очень высокий", Color::Name::SystemOrange,
+        LineCase{"high", "12,0 ↑", "очень высокий", Color::Name::High,
                  R"({"text":"12,0 ↑","tooltip":"очень высокий","class":"high"})"},
-        LineCase{"normal", "5,4 →", "норма", Color::Name::Label,
+        LineCase{"normal", "5,4 →", "норма", Color::Name::Text,
                  R"({"text":"5,4 →","tooltip":"норма","class":"normal"})"},
         LineCase{"any other colour", "5,4", "", Color::Name::None, R"({"text":"5,4","tooltip":"","class":"normal"})"},
-        LineCase{"quotes and backslashes", "a\"b\\c", "<b>&amp;</b>", Color::Name::Label,
+        LineCase{"quotes and backslashes", "a\"b\\c", "<b>&amp;</b>", Color::Name::Text,
                  R"({"text":"a\"b\\c","tooltip":"<b>&amp;</b>","class":"normal"})"},
         LineCase{"line breaks and control characters stay on the line", "5,4", "one\ntwo\r\tthree\x01\x1b[2J",
-                 Color::Name::Label, R"({"text":"5,4","tooltip":"one\ntwo\r\tthree\u0001\u001b[2J","class":"normal"})"},
-        LineCase{"invalid UTF-8 is replaced, not fatal", "5,4", "bad \xff\xfe end", Color::Name::Label,
+                 Color::Name::Text, R"({"text":"5,4","tooltip":"one\ntwo\r\tthree\u0001\u001b[2J","class":"normal"})"},
+        LineCase{"invalid UTF-8 is replaced, not fatal", "5,4", "bad \xff\xfe end", Color::Name::Text,
                  R"({"text":"5,4","tooltip":"bad �� end","class":"normal"})"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(LineStatusItem, PrintsOnceARenderingIsComplete) {
     std::ostringstream out;
     LineStatusItem item(out);
-    item.setTitle("5,4", titled(Color::Name::Label));
+    item.setTitle("5,4", titled(Color::Name::Text));
     EXPECT_EQ(out.str(), "");  // a title alone is half a rendering
     item.setTooltip("first");
-    item.setTitle("—", titled(Color::Name::SecondaryLabel));
+    item.setTitle("—", titled(Color::Name::SecondaryText));
     item.setTooltip("second");
     EXPECT_EQ(out.str(),
               "{\"text\":\"5,4\",\"tooltip\":\"first\",\"class\":\"normal\"}\n"
@@ -75,7 +75,7 @@ TEST(LineStatusItem, ALostReaderIsReportedOnceAndNothingMoreIsWritten) {
     int lost = 0;
     LineStatusItem item(out, [&] { ++lost; });
     for (int i = 0; i < 3; ++i) {
-        item.setTitle("5,4", titled(Color::Name::Label));
+        item.setTitle("5,4", titled(Color::Name::Text));
         item.setTooltip("t");
     }
     EXPECT_EQ(lost, 1);

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "linux/FilePermissions.h"
-#include "linux/TempFolder.h"
+#include "support/TempFolder.h"
 #include "support/FileContent.h"
 
 namespace glucolamp {

@@ -35,7 +35,7 @@ TEST_P(EachServer, EveryPostIsANewNotificationShownLiterally) {
     NotificationRecorder server(bus.address(), GetParam().server);
     ASSERT_TRUE(server.ready());
     DesktopNotifier notifier(bus.address());
-    notifier.requestPermission();
+    notifier.prepare();
     notifier.post("Сахар <b>низкий</b>", "<b>3,1</b> & «падает»");
     notifier.post("Сахар <b>низкий</b>", "<b>3,1</b> & «падает»");
 

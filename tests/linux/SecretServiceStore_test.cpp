@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "linux/SettingsFile.h"
-#include "linux/TempFolder.h"
+#include "support/TempFolder.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
@@ -57,7 +57,7 @@ TEST(SecretServiceStore, TokenThroughSettingsWithTheApplicationIdentifier) {
     SettingsFile defaults(temp.path() / "settings.json");
     SecretServiceStore store;
     Settings::install(&defaults, &store);
-    test::expectTokenStorage(store, [] { return itemCount(Settings::kService, Settings::kTokenAccount); });
+    test::expectTokenStorage(store, [] { return itemCount(Settings::kAppId, Settings::kTokenAccount); });
     Settings::install(nullptr, nullptr);
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "linux/FilePermissions.h"
-#include "linux/TempFolder.h"
-#include "platform/fake/FakeSecretStore.h"
+#include "support/TempFolder.h"
+#include "fake/FakeSecretStore.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
 
@@ -61,8 +61,8 @@ TEST_P(SettingsFileReads, ThroughSettings) {
     const auto& c = GetParam();
     if (c.text) putFile(file, c.text);
     EXPECT_EQ(Settings::notify(), c.notify);
-    EXPECT_EQ(Settings::panel(), c.panel);
-    EXPECT_EQ(Settings::panelLocked(), c.panelLocked);
+    EXPECT_EQ(Settings::showBadge(), c.panel);
+    EXPECT_EQ(Settings::badgeLocked(), c.panelLocked);
     EXPECT_EQ(Settings::email(), c.email);
     EXPECT_EQ(Settings::url(), c.url);
 }
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, AnOutsideEditIsSeenAtTheNextRead) {
-    Settings::setPanel(false);
-    EXPECT_FALSE(Settings::panel());
+    Settings::setShowBadge(false);
+    EXPECT_FALSE(Settings::showBadge());
     putFile(file, R"({"panel": true, "email": "outside@x.org"})");
-    EXPECT_TRUE(Settings::panel());
+    EXPECT_TRUE(Settings::showBadge());
     EXPECT_EQ(Settings::email(), "outside@x.org");
 }
 
@@ -128,7 +128,7 @@ TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndReadsAsDefaults) {
         SCOPED_TRACE(corrupt.substr(0, 40));
         std::filesystem::remove_all(folder);
         putFile(file, corrupt);
-        EXPECT_TRUE(Settings::panel());
+        EXPECT_TRUE(Settings::showBadge());
         EXPECT_EQ(test::TempFolder::names(folder).size(), 1u) << "a read moves nothing";
 
         ASSERT_TRUE(settings.setBoolean("notify", false));

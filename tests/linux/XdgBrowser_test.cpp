@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {

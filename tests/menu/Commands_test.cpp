@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "menu/WebAddress.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -26,30 +26,30 @@ TEST_F(Commands, NotificationsSwitchStoresItsNegation) {
 }
 
 TEST_F(Commands, PanelSwitchHidesAndShowsTheBadgeWhereItWas) {
-    app->panel.orderFront();
-    const Rect place = fake.panelWindow.frame();
-    app->perform(Command::TogglePanel);
-    EXPECT_FALSE(Settings::panel());
-    EXPECT_FALSE(fake.panelWindow.visible);
-    app->perform(Command::TogglePanel);
-    EXPECT_TRUE(Settings::panel());
-    EXPECT_TRUE(fake.panelWindow.visible);
-    EXPECT_EQ(fake.panelWindow.frame(), place);
+    app->panel.show();
+    const Rect place = fake.badgeWindow.frame();
+    app->perform(Command::ToggleBadge);
+    EXPECT_FALSE(Settings::showBadge());
+    EXPECT_FALSE(fake.badgeWindow.visible);
+    app->perform(Command::ToggleBadge);
+    EXPECT_TRUE(Settings::showBadge());
+    EXPECT_TRUE(fake.badgeWindow.visible);
+    EXPECT_EQ(fake.badgeWindow.frame(), place);
 }
 
 TEST_F(Commands, LockAppliesToAHiddenBadgeThatStaysFixedWhenShown) {
-    EXPECT_TRUE(fake.panelWindow.movable);
+    EXPECT_TRUE(fake.badgeWindow.movable);
     app->perform(Command::ToggleLock);
-    EXPECT_TRUE(Settings::panelLocked());
-    EXPECT_FALSE(fake.panelWindow.movable);
-    EXPECT_FALSE(fake.panelWindow.visible);
-    app->perform(Command::TogglePanel);  // off (shown at first by the setting's default)
-    app->perform(Command::TogglePanel);  // on again
-    EXPECT_TRUE(fake.panelWindow.visible);
-    EXPECT_FALSE(fake.panelWindow.movable);
+    EXPECT_TRUE(Settings::badgeLocked());
+    EXPECT_FALSE(fake.badgeWindow.movable);
+    EXPECT_FALSE(fake.badgeWindow.visible);
+    app->perform(Command::ToggleBadge);  // off (shown at first by the setting's default)
+    app->perform(Command::ToggleBadge);  // on again
+    EXPECT_TRUE(fake.badgeWindow.visible);
+    EXPECT_FALSE(fake.badgeWindow.movable);
     app->perform(Command::ToggleLock);
-    EXPECT_FALSE(Settings::panelLocked());
-    EXPECT_TRUE(fake.panelWindow.movable);
+    EXPECT_FALSE(Settings::badgeLocked());
+    EXPECT_TRUE(fake.badgeWindow.movable);
 }
 
 TEST_F(Commands, RefreshPollsAtOnce) {
@@ -139,12 +139,12 @@ class LaunchAtLoginToggle : public Commands, public ::testing::WithParamInterfac
 TEST_P(LaunchAtLoginToggle, RegistersOrUnregistersAndTellsAFailureEvenWithNotificationsOff) {
     const auto& c = GetParam();
     Settings::setNotify(false);
-    fake.loginItems.current = c.before;
-    fake.loginItems.error = c.error;
-    app->perform(Command::ToggleLogin);
-    EXPECT_EQ(fake.loginItems.registers, c.registers);
-    EXPECT_EQ(fake.loginItems.unregisters, c.unregisters);
-    app->menuNeedsUpdate();
+    fake.autostart.current = c.before;
+    fake.autostart.error = c.error;
+    app->perform(Command::ToggleLaunchAtLogin);
+    EXPECT_EQ(fake.autostart.registers, c.registers);
+    EXPECT_EQ(fake.autostart.unregisters, c.unregisters);
+    app->rebuildMenu();
     EXPECT_EQ(fake.menu.items.at(9).checked, c.checkedAfter);
     if (c.error) {
         ASSERT_EQ(fake.notifier.posted.size(), 1u);

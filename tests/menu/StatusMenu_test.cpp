@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/App.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -28,19 +28,19 @@ protected:
 };
 
 TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
-    app->menuNeedsUpdate();
+    app->rebuildMenu();
     const std::vector<MenuItem> expected = {
         row(app->tooltip(), Command::None, false, false),
         ofKind(Kind::Chart),
         ofKind(Kind::Separator),
         row("Уведомления на Mac", Command::ToggleNotify, true),
-        row("Плашка на экране", Command::TogglePanel, true),
+        row("Плашка на экране", Command::ToggleBadge, true),
         row("Закрепить плашку", Command::ToggleLock, false),
         ofKind(Kind::Separator),
         row("Обновить", Command::Refresh),
         row("Открыть личный кабинет", Command::OpenCabinet),
-        row("Запускать при входе", Command::ToggleLogin),
-        row("Войти…", Command::Login),
+        row("Запускать при входе", Command::ToggleLaunchAtLogin),
+        row("Войти…", Command::SignIn),
         ofKind(Kind::Separator),
         row("Выход", Command::Quit),
     };
@@ -76,16 +76,16 @@ TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
     if (c.token) Settings::setToken(*c.token);
     if (c.email) Settings::setEmail(*c.email);
     if (c.notify) Settings::setNotify(*c.notify);
-    if (c.panel) Settings::setPanel(*c.panel);
-    if (c.locked) Settings::setPanelLocked(*c.locked);
-    fake.loginItems.current = c.loginItem;
-    app->menuNeedsUpdate();
+    if (c.panel) Settings::setShowBadge(*c.panel);
+    if (c.locked) Settings::setBadgeLocked(*c.locked);
+    fake.autostart.current = c.loginItem;
+    app->rebuildMenu();
     const auto& items = fake.menu.items;
     ASSERT_EQ(items.size(), 13u);
     EXPECT_EQ(items[3], row("Уведомления на Mac", Command::ToggleNotify, c.notifyChecked));
-    EXPECT_EQ(items[4], row("Плашка на экране", Command::TogglePanel, c.panelChecked));
+    EXPECT_EQ(items[4], row("Плашка на экране", Command::ToggleBadge, c.panelChecked));
     EXPECT_EQ(items[5], row("Закрепить плашку", Command::ToggleLock, c.lockChecked, c.lockEnabled));
-    EXPECT_EQ(items[9], row("Запускать при входе", Command::ToggleLogin, c.loginChecked));
+    EXPECT_EQ(items[9], row("Запускать при входе", Command::ToggleLaunchAtLogin, c.loginChecked));
     EXPECT_EQ(items[10], row(c.account, c.accountCommand));
 }
 
@@ -102,26 +102,26 @@ constexpr const char* kIn = "Войти…";
 INSTANTIATE_TEST_SUITE_P(
     Table, Rows,
     ::testing::Values(
-        RowsCase{"SignedIn",                      "t0ken", "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (user@example.org)", Command::Logout},
-        RowsCase{"SignedInWithoutEmail",          "t0ken", {},                 {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти ()",                 Command::Logout},
-        RowsCase{"EmailWithAmpersandIsLiteral",   "t0ken", "a&b@example.org",  {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (a&b@example.org)",  Command::Logout},
-        RowsCase{"SignedOutWithStoredEmail",      {},      "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, kIn,                        Command::Login},
-        RowsCase{"SwitchesOff",                   {},      {},                 false, false, false, kOff,      false, false, false, false, false, kIn,                        Command::Login},
-        RowsCase{"PanelOffKeepsTheLockCheckmark", {},      {},                 {},    false, true,  kOff,      true,  false, true,  false, false, kIn,                        Command::Login},
-        RowsCase{"Locked",                        {},      {},                 {},    true,  true,  kOff,      true,  true,  true,  true,  false, kIn,                        Command::Login},
-        RowsCase{"LoginItemEnabled",              {},      {},                 {},    {},    {},    kOn,       true,  true,  false, true,  true,  kIn,                        Command::Login},
-        RowsCase{"LoginItemRequiresApproval",     {},      {},                 {},    {},    {},    kApproval, true,  true,  false, true,  false, kIn,                        Command::Login},
-        RowsCase{"LoginItemNotFound",             {},      {},                 {},    {},    {},    kNotFound, true,  true,  false, true,  false, kIn,                        Command::Login}),
+        RowsCase{"SignedIn",                      "t0ken", "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (user@example.org)", Command::SignOut},
+        RowsCase{"SignedInWithoutEmail",          "t0ken", {},                 {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти ()",                 Command::SignOut},
+        RowsCase{"EmailWithAmpersandIsLiteral",   "t0ken", "a&b@example.org",  {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (a&b@example.org)",  Command::SignOut},
+        RowsCase{"SignedOutWithStoredEmail",      {},      "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, kIn,                        Command::SignIn},
+        RowsCase{"SwitchesOff",                   {},      {},                 false, false, false, kOff,      false, false, false, false, false, kIn,                        Command::SignIn},
+        RowsCase{"PanelOffKeepsTheLockCheckmark", {},      {},                 {},    false, true,  kOff,      true,  false, true,  false, false, kIn,                        Command::SignIn},
+        RowsCase{"Locked",                        {},      {},                 {},    true,  true,  kOff,      true,  true,  true,  true,  false, kIn,                        Command::SignIn},
+        RowsCase{"LoginItemEnabled",              {},      {},                 {},    {},    {},    kOn,       true,  true,  false, true,  true,  kIn,                        Command::SignIn},
+        RowsCase{"LoginItemRequiresApproval",     {},      {},                 {},    {},    {},    kApproval, true,  true,  false, true,  false, kIn,                        Command::SignIn},
+        RowsCase{"LoginItemNotFound",             {},      {},                 {},    {},    {},    kNotFound, true,  true,  false, true,  false, kIn,                        Command::SignIn}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST_F(StatusMenu, EveryOpeningRebuildsFromScratchAndLoadsTheHistoryOnce) {
     const auto submits = [&] { return std::count(fake.trace.begin(), fake.trace.end(), "work.submit"); };
-    app->menuNeedsUpdate();
+    app->rebuildMenu();
     const auto first = fake.menu.items;
     EXPECT_EQ(submits(), 1);
     Settings::setNotify(false);
-    app->menuNeedsUpdate();
+    app->rebuildMenu();
     EXPECT_EQ(fake.menu.items.size(), 13u);
     EXPECT_FALSE(fake.menu.items[3].checked);
     EXPECT_EQ(submits(), 2);
@@ -129,7 +129,7 @@ TEST_F(StatusMenu, EveryOpeningRebuildsFromScratchAndLoadsTheHistoryOnce) {
 
 TEST_F(StatusMenu, StatusLineIsTheTooltip) {
     app->lastError = "нет связи с сервером";
-    app->menuNeedsUpdate();
+    app->rebuildMenu();
     EXPECT_EQ(fake.menu.items[0].title, app->tooltip());
     EXPECT_FALSE(fake.menu.items[0].enabled);
 }
@@ -154,7 +154,7 @@ TEST_P(ChartThresholds, FollowTheReadingOnlyWhereItConverts) {
     app->chart.setHigh(2);
     app->chart.setDayMax(3);
     app->data = c.data;
-    app->menuNeedsUpdate();
+    app->rebuildMenu();
     EXPECT_EQ(app->chart.low(), c.low);
     EXPECT_EQ(app->chart.high(), c.high);
     EXPECT_EQ(app->chart.dayMax(), c.dayMax);
@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StatusMenu, AClickOnTheBadgeRebuildsTheMenuAndPopsItUpUnderTheBadge) {
     Settings::setToken("t0ken");
-    app->applicationDidFinishLaunching();
+    app->start();
     fake.menu.items.clear();
-    const Rect badge = fake.panelWindow.frame();
+    const Rect badge = fake.badgeWindow.frame();
     app->panel.mouseDown();
     app->panel.mouseUp();
     EXPECT_EQ(fake.menu.items.size(), 13u);

@@ -14,7 +14,7 @@
 
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
 #include "support/SampleService.h"

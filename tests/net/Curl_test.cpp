@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/Net.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {

@@ -6,7 +6,7 @@
 
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "reading/Reading.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"

@@ -8,7 +8,7 @@
 #include "linux/SecretServiceStore.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "platform/fake/FakePlatform.h"
+#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/KeyringTokenLock.h"
 #include "support/SampleService.h"
@@ -33,7 +33,7 @@ protected:
         Settings::setToken(kToken);
         ASSERT_EQ(Settings::token(), kToken);
     }
-    void TearDown() override { keyring.remove(Settings::kService, Settings::kTokenAccount); }
+    void TearDown() override { keyring.remove(Settings::kAppId, Settings::kTokenAccount); }
 
     void poll(std::vector<ScriptedAnswer> answers) {
         service.script(kCurrent, std::move(answers));
@@ -101,7 +101,7 @@ TEST_F(PollEndToEnd, A401RemovesTheTokenFromTheKeyring) {
     EXPECT_EQ(app->lastError, "войдите в аккаунт");
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
     SecretServiceStore another;  // what the keyring itself holds, not what a store remembers
-    EXPECT_FALSE(another.read(Settings::kService, Settings::kTokenAccount));
+    EXPECT_FALSE(another.read(Settings::kAppId, Settings::kTokenAccount));
 
     const auto requests = service.requests().size();
     app->fetch();

@@ -98,7 +98,7 @@ TEST_P(Tooltip, WhyNothingIsHeldOrThePhrase) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Tooltip,
     ::testing::Values(
-        TooltipCase{"Connecting", {}, kNow - kDistantPast, "подключение…", "Glucolamp: подключение…"},
+        TooltipCase{"Connecting", {}, kNow - kNever, "подключение…", "Glucolamp: подключение…"},
         TooltipCase{"EmptyGoodAnswer", {}, 0, "", "Glucolamp: "},
         TooltipCase{"ServerAnswered", {}, 0, "сервер ответил 500", "Glucolamp: сервер ответил 500"},
         TooltipCase{"PhraseAlone", {{"phrase", "В норме"}}, 179, "нет связи с сервером", "В норме"},
@@ -127,7 +127,7 @@ TEST_P(DisplayStates, FirstRuleThatAppliesWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DisplayStates,
-    ::testing::Values(StateCase{"RightAfterLaunch", {}, kNow - kDistantPast, DisplayState::Stale},
+    ::testing::Values(StateCase{"RightAfterLaunch", {}, kNow - kNever, DisplayState::Stale},
                       StateCase{"EmptyEvenIfFresh", {}, 0, DisplayState::Stale},
                       StateCase{"StalenessWinsOverLow", {{"status", "низкий"}}, 181, DisplayState::Stale},
                       StateCase{"ExactlyThreeMinutesIsFresh", {{"status", "низкий"}}, 180, DisplayState::Low},
@@ -147,13 +147,13 @@ TEST(DisplayLook, TitleStyleAndPanelColoursPerState) {
         Color::Name title;
         PanelColors panel;
     };
-    const Color white = Color::named(Color::Name::White);
+    const Color white = Color::named(Color::Name::TextOnPlate);
     const Look looks[] = {
-        {DisplayState::Stale, Color::Name::SecondaryLabel, {Color::srgb(0.22, 0.25, 0.32, 0.92), white}},
-        {DisplayState::Low, Color::Name::SystemRed, {Color::srgb(0.73, 0.11, 0.11, 0.95), white}},
-        {DisplayState::High, Color::Name::SystemOrange, {Color::srgb(0.71, 0.33, 0.04, 0.95), white}},
+        {DisplayState::Stale, Color::Name::SecondaryText, {Color::srgb(0.22, 0.25, 0.32, 0.92), white}},
+        {DisplayState::Low, Color::Name::Low, {Color::srgb(0.73, 0.11, 0.11, 0.95), white}},
+        {DisplayState::High, Color::Name::High, {Color::srgb(0.71, 0.33, 0.04, 0.95), white}},
         {DisplayState::Normal,
-         Color::Name::Label,
+         Color::Name::Text,
          {Color::srgb(0.12, 0.16, 0.23, 0.92), Color::srgb(0.29, 0.87, 0.5, 1)}},
     };
     for (const auto& look : looks) {

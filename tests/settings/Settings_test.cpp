@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/fake/FakeDefaults.h"
-#include "platform/fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
+#include "fake/FakeSecretStore.h"
 #include "settings/Settings.h"
 #include "support/TokenChecks.h"
 
@@ -12,14 +12,14 @@ class SettingsOverFakes : public ::testing::Test {
 protected:
     SettingsOverFakes() { Settings::install(&defaults, &secrets); }
     ~SettingsOverFakes() override { Settings::install(nullptr, nullptr); }
-    fake::FakeDefaults defaults;
+    fake::FakeSettingsStore defaults;
     fake::FakeSecretStore secrets;
 };
 
 TEST_F(SettingsOverFakes, FreshInstallation) {
     EXPECT_TRUE(Settings::notify());
-    EXPECT_TRUE(Settings::panel());
-    EXPECT_FALSE(Settings::panelLocked());
+    EXPECT_TRUE(Settings::showBadge());
+    EXPECT_FALSE(Settings::badgeLocked());
     EXPECT_EQ(Settings::email(), "");
     EXPECT_EQ(Settings::url(), Settings::kDefaultUrl);
     EXPECT_EQ(Settings::token(), "");
@@ -28,7 +28,7 @@ TEST_F(SettingsOverFakes, FreshInstallation) {
 struct StoredValue {
     const char* name;
     const char* key;
-    fake::FakeDefaults::Value value;
+    fake::FakeSettingsStore::Value value;
     bool notify, panel, panelLocked;
     const char* email;
     const char* url;
@@ -41,8 +41,8 @@ TEST_P(SettingsStoredValue, ReadsAsExpected) {
     const auto& c = GetParam();
     defaults.setRaw(c.key, c.value);
     EXPECT_EQ(Settings::notify(), c.notify);
-    EXPECT_EQ(Settings::panel(), c.panel);
-    EXPECT_EQ(Settings::panelLocked(), c.panelLocked);
+    EXPECT_EQ(Settings::showBadge(), c.panel);
+    EXPECT_EQ(Settings::badgeLocked(), c.panelLocked);
     EXPECT_EQ(Settings::email(), c.email);
     EXPECT_EQ(Settings::url(), c.url);
 }
@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsOverFakes, TogglesWriteThroughAndAreSeenAtOnce) {
     Settings::setNotify(!Settings::notify());
-    Settings::setPanelLocked(!Settings::panelLocked());
+    Settings::setBadgeLocked(!Settings::badgeLocked());
     Settings::setEmail("me@example.org");
     EXPECT_FALSE(Settings::notify());
-    EXPECT_TRUE(Settings::panelLocked());
+    EXPECT_TRUE(Settings::badgeLocked());
     EXPECT_EQ(defaults.boolean("notify"), false);
     EXPECT_EQ(defaults.string("email"), "me@example.org");
 }
@@ -99,7 +99,7 @@ TEST_F(SettingsOverFakes, SilentKeyringReadsTheTokenLastKnown) {
     Settings::setToken("second");
     EXPECT_EQ(Settings::token(), "first") << "a write that failed changes nothing";
     secrets.silent = false;
-    secrets.store(Settings::kService, Settings::kTokenAccount, "from outside");
+    secrets.store(Settings::kAppId, Settings::kTokenAccount, "from outside");
     EXPECT_EQ(Settings::token(), "from outside");
     secrets.silent = true;
     EXPECT_EQ(Settings::token(), "from outside") << "last read";

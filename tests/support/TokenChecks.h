@@ -23,13 +23,13 @@ inline void expectTokenStorage(SecretStore& store, const std::function<std::size
     const std::string nonAscii = "тёкен·—\u26A0\uFE0F";
     Settings::setToken(nonAscii);
     EXPECT_EQ(Settings::token(), nonAscii);
-    EXPECT_EQ(store.read(Settings::kService, Settings::kTokenAccount), nonAscii) << "stored as its UTF-8 bytes";
+    EXPECT_EQ(store.read(Settings::kAppId, Settings::kTokenAccount), nonAscii) << "stored as its UTF-8 bytes";
 
     Settings::setToken("second");
     EXPECT_EQ(Settings::token(), "second");
     EXPECT_EQ(itemCount(), 1u) << "setting twice leaves one item";
 
-    ASSERT_TRUE(store.store(Settings::kService, Settings::kTokenAccount, std::string("\xff\xfe\0t", 4)));
+    ASSERT_TRUE(store.store(Settings::kAppId, Settings::kTokenAccount, std::string("\xff\xfe\0t", 4)));
     EXPECT_EQ(Settings::token(), "") << "bytes that are not UTF-8 read as the empty string";
 
     Settings::setToken("");

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "desktop/FrameStore.h"
+#include "platform/BadgeWindow.h"
+
+namespace glucolamp {
+
+class BadgeWidget;
+
+// The badge's window over a BadgeWidget.
+// Supports: a frameless tool window above ordinary windows, on every desktop, skipped by the
+// taskbar, that never takes focus or activates the application; the initial size, corner
+// radius and label font of the style; rounded corners (translucent with a compositor, a shape
+// mask without one, looked at again whenever it is shown or its background set); dragging by a press and move unless
+// not movable; frames in screen coordinates rounded to whole pixels (edges rounded, so a right edge kept by the caller
+// stays put); the frame saved in a FrameStore under its name after every change (setFrame, the end of a drag);
+// a saved frame that lies on no screen any more is not restored; the label width measured with the label font; the
+// tooltip shown literally. Presses and releases of the left button go to onMouseDown/onMouseUp, in that order with the
+// drag in between. Does not support: other mouse buttons; the shadow (the compositor decides it).
+class QtBadgeWindow : public BadgeWindow {
+public:
+    explicit QtBadgeWindow(std::filesystem::path framesFile = FrameStore::defaultPath());
+    ~QtBadgeWindow() override;
+
+    std::function<void()> onMouseDown;
+    std::function<void()> onMouseUp;
+
+    void create(const BadgeWindowStyle& style) override;
+    Rect frame() const override;
+    void setFrame(const Rect& frame) override;
+    void show() override;
+    void hide() override;
+    void setMovable(bool movable) override;
+    void setLabel(const std::string& text, const Color& color) override;
+    double labelWidth() const override;
+    void setBackground(const Color& color) override;
+    void setTooltip(const std::string& text) override;
+    std::optional<Rect> savedFrame(const std::string& name) override;
+    void saveFrameAs(const std::string& name) override;
+    std::optional<Rect> workArea() const override;
+
+    // The window, once made.
+    BadgeWidget* widget() { return widget_.get(); }
+
+private:
+    void apply(const Rect& frame);
+    void save();
+
+    FrameStore store_;
+    std::unique_ptr<BadgeWidget> widget_;
+    std::string autosaveName_;
+    bool movable_ = true;
+};
+
+}  // namespace glucolamp

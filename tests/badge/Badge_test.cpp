@@ -1,0 +1,169 @@
+#include "badge/Badge.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+
+// Found by the test framework's printer, so that a failure shows the frames.
+static void PrintTo(const Rect& r, std::ostream* out) {
+    *out << '(' << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ')';
+}
+
+namespace {
+
+// Where the badge stands when it is made.
+struct PlacementCase {
+    const char* name;
+    std::optional<Rect> saved;
+    std::optional<Rect> screen;
+    Rect expected;
+};
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, RestoresTheSavedFrameOrPlacesTheBadgeUnderTheTopRightCorner) {
+    const auto& c = GetParam();
+    fake::FakePlatform fake;
+    if (c.saved) fake.badgeWindow.saved[Badge::kSavedFrameName] = *c.saved;
+    fake.badgeWindow.screen = c.screen;
+    Badge panel(fake.badgeWindow);
+    EXPECT_EQ(fake.badgeWindow.frame(), c.expected);
+    EXPECT_EQ(fake.badgeWindow.label, "…");
+    EXPECT_EQ(fake.badgeWindow.autosaveName, "SugarPanel");
+    EXPECT_FALSE(fake.badgeWindow.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Placement,
+    ::testing::Values(PlacementCase{"FirstRun", {}, Rect{0, 0, 1440, 900}, Rect{1300, 8, 80, 26}},
+                      PlacementCase{"FirstRunBelowATopBar", {}, Rect{0, 24, 1024, 576}, Rect{884, 32, 80, 26}},
+                      PlacementCase{
+                          "FirstRunOnAScreenToTheLeft", {}, Rect{-1920, 0, 1920, 1080}, Rect{-140, 8, 80, 26}},
+                      PlacementCase{"Saved", Rect{40, 600, 62, 26}, Rect{0, 0, 1440, 900}, Rect{40, 600, 62, 26}},
+                      PlacementCase{"SavedWithoutScreen", Rect{40, 600, 62, 26}, {}, Rect{40, 600, 62, 26}},
+                      PlacementCase{"NothingAtAll", {}, {}, Rect{0, 0, 80, 26}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PanelLock, TheBadgeIsMovableUnlessTheLockIsStored) {
+    for (const bool locked : {false, true}) {
+        fake::FakePlatform fake;
+        if (locked) Settings::setBadgeLocked(true);
+        Badge panel(fake.badgeWindow);
+        EXPECT_EQ(fake.badgeWindow.movable, !locked);
+    }
+}
+
+// The width follows the label: at least 54, label + 20, growing and shrinking to the left.
+struct WidthCase {
+    const char* name;
+    Rect before;
+    double labelWidth;
+    Rect after;
+};
+void PrintTo(const WidthCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Width : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(Width, KeepsTheRightAndBottomEdges) {
+    const auto& c = GetParam();
+    fake::FakePlatform fake;
+    Badge panel(fake.badgeWindow);
+    fake.badgeWindow.setFrame(c.before);
+    fake.badgeWindow.fixedLabelWidth = c.labelWidth;
+    panel.show("5,4 →", Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+    EXPECT_EQ(fake.badgeWindow.frame(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Width,
+    ::testing::Values(WidthCase{"NarrowLabelGivesTheMinimum", Rect{1300, 8, 80, 26}, 20, Rect{1326, 8, 54, 26}},
+                      WidthCase{"WideLabelGivesLabelPlusTwenty", Rect{1300, 8, 80, 26}, 50, Rect{1310, 8, 70, 26}},
+                      WidthCase{"GrowsToTheLeft", Rect{100, 8, 54, 26}, 50, Rect{84, 8, 70, 26}},
+                      WidthCase{"HalfAPointIsLeftAlone", Rect{100, 8, 53.5, 26}, 20, Rect{100, 8, 53.5, 26}},
+                      WidthCase{"OnePointIsLeftAlone", Rect{100, 8, 71, 26}, 50, Rect{100, 8, 71, 26}},
+                      WidthCase{"MoreThanOnePointChanges", Rect{100, 8, 55.5, 26}, 20, Rect{101.5, 8, 54, 26}},
+                      WidthCase{"OtherHeightStaysWhileTheWidthFits", Rect{100, 8, 54, 40}, 20, Rect{100, 8, 54, 40}},
+                      WidthCase{"WidthChangeSetsTheHeightBackKeepingTheBottom", Rect{100, 8, 54, 40}, 50,
+                                Rect{84, 22, 70, 26}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PanelShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
+    fake::FakePlatform fake;
+    Badge panel(fake.badgeWindow);
+    fake.badgeWindow.fixedLabelWidth = 50;
+    const Color bg = Color::srgb(0.9, 0.2, 0.1, 0.92);
+    const Color fg = Color::named(Color::Name::TextOnPlate);
+    panel.show("12,3 ↑", bg, fg);
+    EXPECT_FALSE(fake.badgeWindow.visible);
+    panel.show();
+    EXPECT_TRUE(fake.badgeWindow.visible);
+    EXPECT_EQ(fake.badgeWindow.label, "12,3 ↑");
+    EXPECT_EQ(fake.badgeWindow.labelColor, fg);
+    EXPECT_EQ(fake.badgeWindow.background, bg);
+    EXPECT_EQ(fake.badgeWindow.frame().width, 70);
+}
+
+// A press and release that leaves the badge where it was is a click; any move is a drag.
+struct ClickCase {
+    const char* name;
+    bool locked;
+    double dx;
+    double dy;
+    int clicks;
+};
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClickOrDrag : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(ClickOrDrag, OnlyAReleaseAtTheSameOriginClicks) {
+    const auto& c = GetParam();
+    fake::FakePlatform fake;
+    if (c.locked) Settings::setBadgeLocked(true);
+    Badge panel(fake.badgeWindow);
+    const Rect start = fake.badgeWindow.frame();
+    int clicks = 0;
+    panel.onClick = [&] { ++clicks; };
+    panel.mouseDown();
+    fake.badgeWindow.drag(c.dx, c.dy);
+    panel.mouseUp();
+    EXPECT_EQ(clicks, c.clicks);
+    const bool moved = fake.badgeWindow.frame() != start;
+    EXPECT_EQ(moved, c.clicks == 0);
+    if (moved) {
+        // The window system saved the new place, and the next badge comes back there.
+        EXPECT_EQ(fake.badgeWindow.saved.at("SugarPanel"), fake.badgeWindow.frame());
+        const Rect place = fake.badgeWindow.frame();
+        Badge next(fake.badgeWindow);
+        EXPECT_EQ(fake.badgeWindow.frame(), place);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClickOrDrag,
+                         ::testing::Values(ClickCase{"PressAndRelease", false, 0, 0, 1},
+                                           ClickCase{"DragThreePoints", false, 3, 0, 0},
+                                           ClickCase{"DragHalfAPointDown", false, 0, 0.5, 0},
+                                           ClickCase{"LockedDragIsAClick", true, 3, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClickOrDragWithoutHandler, AClickWithNoHandlerDoesNothing) {
+    fake::FakePlatform fake;
+    Badge panel(fake.badgeWindow);
+    panel.mouseDown();
+    panel.mouseUp();
+    EXPECT_EQ(fake.badgeWindow.frameChanges, 1);  // the first placement only
+}
+
+}  // namespace
+}  // namespace glucolamp

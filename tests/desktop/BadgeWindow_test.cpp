@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "desktop/BadgeWidget.h"
+#include "desktop/FrameStore.h"
+#include "desktop/QtBadgeWindow.h"
+#include "desktop/QtTestApp.h"
+#include "badge/Badge.h"
+#include "fake/FakePlatform.h"
+#include "settings/Settings.h"
+
+namespace glucolamp {
+namespace {
+
+class QtPanelWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::qtApp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    std::filesystem::path framesFile() const { return std::filesystem::path(dir.path().toStdString()) / "frames.json"; }
+
+    // A real badge: the core's Badge over the Qt window, wired as the application wires it.
+    struct Badge {
+        explicit Badge(std::filesystem::path file) : window(std::move(file)), panel(window) {
+            window.onMouseDown = [this] { panel.mouseDown(); };
+            window.onMouseUp = [this] { panel.mouseUp(); };
+            panel.onClick = [this] { ++clicks; };
+        }
+        // Presses at a point of the badge, moves the pointer by (dx, dy) and releases.
+        void pressMoveRelease(int dx, int dy) {
+            BadgeWidget* w = window.widget();
+            const QPointF local(10, 10);
+            const QPointF global = w->mapToGlobal(local);
+            QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &press);
+            for (int step = 1; step <= 3; ++step) {
+                const QPointF at = global + QPointF(dx * step / 3.0, dy * step / 3.0);
+                QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(at), at, Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(w, &move);
+            }
+            const QPointF end = global + QPointF(dx, dy);
+            QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(w, &release);
+        }
+        QtBadgeWindow window;
+        Badge panel;
+        int clicks = 0;
+    };
+
+    fake::FakePlatform fake;  // Settings for the Badge
+    QTemporaryDir dir;
+};
+
+TEST_F(QtPanelWindowTest, IsAFramelessToolWindowThatNeverTakesFocus) {
+    Badge badge(framesFile());
+    const BadgeWidget* w = badge.window.widget();
+    ASSERT_NE(w, nullptr);
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::Tool));
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(flags.testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(w->size(), QSize(80, 26));
+    badge.panel.show();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    badge.panel.hide();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(QtPanelWindowTest, TheLabelWidthFollowsTheText) {
+    Badge badge(framesFile());
+    badge.window.setLabel("5,4→", Color::named(Color::Name::TextOnPlate));
+    const double shortWidth = badge.window.labelWidth();
+    badge.window.setLabel("18,8↑↑·120м", Color::named(Color::Name::TextOnPlate));
+    const double longWidth = badge.window.labelWidth();
+    EXPECT_GT(shortWidth, 20);
+    EXPECT_LT(shortWidth, 54);
+    EXPECT_GT(longWidth, shortWidth + 30);
+    badge.window.setLabel("11,1", Color::named(Color::Name::TextOnPlate));
+    const double ones = badge.window.labelWidth();
+    badge.window.setLabel("88,8", Color::named(Color::Name::TextOnPlate));
+    EXPECT_EQ(badge.window.labelWidth(), ones) << "digits of the badge are monospaced";
+}
+
+TEST_F(QtPanelWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
+    Badge badge(framesFile());
+    const Rect screen = *badge.window.workArea();
+    EXPECT_EQ(badge.window.frame(), (Rect{screen.maxX() - 140, screen.minY() + 8, 80, 26}));
+}
+
+TEST_F(QtPanelWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved) {
+    Badge badge(framesFile());
+    badge.window.setFrame(Rect{800, 100, 80, 26});
+    const Color bg = Color::srgb(0.12, 0.16, 0.23, 0.92), fg = Color::srgb(0.29, 0.87, 0.5);
+    struct Case {
+        const char* text;
+        double minimum;
+    };
+    for (const Case& c : {Case{"—", 54}, Case{"18,8↑↑·120м", 90}, Case{"5,4→", 54}}) {
+        SCOPED_TRACE(c.text);
+        badge.panel.show(c.text, bg, fg);
+        const Rect f = badge.window.frame();
+        EXPECT_EQ(f.maxX(), 880);
+        EXPECT_EQ(f.maxY(), 126);
+        EXPECT_GE(f.width, c.minimum);
+        EXPECT_NEAR(f.width, std::max(54.0, badge.window.labelWidth() + 20), 1);
+        EXPECT_EQ(FrameStore(framesFile()).load(Badge::kSavedFrameName), f);
+    }
+}
+
+TEST_F(QtPanelWindowTest, FramesRoundToWholePixelsKeepingTheRightEdge) {
+    Badge badge(framesFile());
+    for (double width : {54.0, 70.4, 61.5, 96.6}) {
+        badge.window.setFrame(Rect{900.0 - width, 40, width, 26});
+        const Rect f = badge.window.frame();
+        EXPECT_EQ(f.maxX(), 900) << width;
+        EXPECT_NEAR(f.width, width, 0.5);
+        EXPECT_EQ(f.height, 26);
+    }
+}
+
+TEST_F(QtPanelWindowTest, TheFrameIsSavedUnderItsNameAndRestoredByTheNextRun) {
+    const Rect moved{612, 333, 70, 26};
+    {
+        Badge badge(framesFile());
+        badge.window.setFrame(moved);
+    }
+    {
+        Badge next(framesFile());
+        EXPECT_EQ(next.window.savedFrame(Badge::kSavedFrameName), moved);
+        EXPECT_EQ(next.window.frame(), moved);
+        EXPECT_EQ(next.window.savedFrame("Other"), std::nullopt);
+    }
+}
+
+TEST_F(QtPanelWindowTest, ASavedFrameOffEveryScreenOrUnreadableIsNotRestored) {
+    const std::vector<std::string> files{
+        R"({"SugarPanel": {"x": -5000, "y": 40, "width": 70, "height": 26}})",
+        R"({"SugarPanel": {"x": 10, "y": 40, "width": 0, "height": 26}})",
+        R"({"SugarPanel": {"x": "10", "y": 40, "width": 70, "height": 26}})",
+        R"({"SugarPanel": [10, 40, 70, 26]})",
+        R"({"SugarPanel": {"x": 10, "y": 40, "wid)",
+        "",
+    };
+    for (const std::string& text : files) {
+        std::ofstream(framesFile()) << text;
+        QtBadgeWindow window(framesFile());
+        window.create(BadgeWindowStyle{});
+        EXPECT_EQ(window.savedFrame(Badge::kSavedFrameName), std::nullopt) << text;
+        EXPECT_EQ(window.frame(), (Rect{0, 0, 80, 26}));
+        // Saving starts a good file again.
+        window.saveFrameAs(Badge::kSavedFrameName);
+        window.setFrame(Rect{20, 30, 60, 26});
+        EXPECT_EQ(FrameStore(framesFile()).load(Badge::kSavedFrameName), (Rect{20, 30, 60, 26}));
+    }
+}
+
+TEST_F(QtPanelWindowTest, APressAndReleaseInPlaceIsAClick) {
+    Badge badge(framesFile());
+    badge.window.setFrame(Rect{400, 300, 80, 26});
+    badge.panel.show();
+    badge.pressMoveRelease(0, 0);
+    EXPECT_EQ(badge.clicks, 1);
+    EXPECT_EQ(badge.window.frame(), (Rect{400, 300, 80, 26}));
+}
+
+TEST_F(QtPanelWindowTest, ADragMovesAnUnlockedBadgeAndIsSaved) {
+    Badge badge(framesFile());
+    badge.window.setFrame(Rect{400, 300, 80, 26});
+    badge.panel.show();
+    badge.pressMoveRelease(30, -20);
+    EXPECT_EQ(badge.clicks, 0);
+    EXPECT_EQ(badge.window.frame(), (Rect{430, 280, 80, 26}));
+    EXPECT_EQ(FrameStore(framesFile()).load(Badge::kSavedFrameName), (Rect{430, 280, 80, 26}));
+}
+
+TEST_F(QtPanelWindowTest, ALockedBadgeStaysAndEveryPressIsAClick) {
+    Badge badge(framesFile());
+    badge.window.setFrame(Rect{400, 300, 80, 26});
+    badge.panel.setMovable(false);
+    badge.panel.show();
+    badge.pressMoveRelease(30, -20);
+    EXPECT_EQ(badge.clicks, 1);
+    EXPECT_EQ(badge.window.frame(), (Rect{400, 300, 80, 26}));
+}
+
+}  // namespace
+}  // namespace glucolamp

@@ -1,0 +1,59 @@
+#include "fake/FakeMainQueue.h"
+
+#include <string>
+
+namespace glucolamp::fake {
+
+void FakeMainQueue::post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+}
+
+void FakeMainQueue::addRepeatingTimer(double intervalSeconds, std::function<void()> fire) {
+    trace_.push_back("main.timer " + std::to_string(static_cast<int>(intervalSeconds)));
+    timers_.push_back({intervalSeconds, clock_.now() + intervalSeconds, std::move(fire)});
+}
+
+int FakeMainQueue::runPending() {
+    int count = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (tasks_.empty()) return count;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+        ++count;
+    }
+}
+
+void FakeMainQueue::advance(double seconds) {
+    const Time end = clock_.now() + seconds;
+    for (;;) {
+        Timer* next = nullptr;
+        for (auto& timer : timers_)
+            if (timer.next <= end && (!next || timer.next < next->next)) next = &timer;
+        if (!next) break;
+        clock_.set(next->next);
+        next->next += next->interval;
+        next->fire();
+        runPending();
+    }
+    clock_.set(end);
+    runPending();
+}
+
+std::size_t FakeMainQueue::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+std::vector<double> FakeMainQueue::timerIntervals() const {
+    std::vector<double> intervals;
+    for (const auto& timer : timers_) intervals.push_back(timer.interval);
+    return intervals;
+}
+
+}  // namespace glucolamp::fake

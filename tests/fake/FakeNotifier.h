@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Notifier.h"
+#include "fake/Trace.h"
+
+namespace glucolamp::fake {
+
+class FakeNotifier : public Notifier {
+public:
+    struct Posted {
+        std::string title;
+        std::string body;
+        bool operator==(const Posted&) const = default;
+    };
+    explicit FakeNotifier(Trace& trace) : trace_(trace) {}
+    void prepare() override {
+        ++prepareCalls;
+        trace_.push_back("notifier.prepare");
+    }
+    void post(const std::string& title, const std::string& body) override {
+        posted.push_back({title, body});
+        trace_.push_back("notifier.post " + title);
+    }
+    std::vector<Posted> posted;
+    int prepareCalls = 0;
+
+private:
+    Trace& trace_;
+};
+
+}  // namespace glucolamp::fake

@@ -1,0 +1,30 @@
+#include "fake/FakePlatform.h"
+
+namespace glucolamp::fake {
+
+FakePlatform::FakePlatform(RealBackends real)
+    : platform{clock,
+               main,
+               work,
+               item,
+               menu,
+               badgeWindow,
+               calendar,
+               dialog,
+               notifier,
+               autostart,
+               browser,
+               application,
+               real.settingsStore ? *real.settingsStore : settingsStore,
+               real.secrets ? *real.secrets : secrets,
+               real.processes ? *real.processes : processes,
+               interfaces} {}
+
+void FakePlatform::settle() {
+    for (;;) {
+        const int ran = work.runAll() + main.runPending();
+        if (ran == 0) return;
+    }
+}
+
+}  // namespace glucolamp::fake

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/StatusItem.h"
+#include "fake/Trace.h"
+
+namespace glucolamp::fake {
+
+class FakeStatusItem : public StatusItem {
+public:
+    explicit FakeStatusItem(Trace& trace) : trace_(trace) {}
+    void openMenuOnClick() override {
+        menuAttached = true;
+        trace_.push_back("item.openMenuOnClick");
+    }
+    void setTitle(const std::string& text, const TextStyle& s) override {
+        title = text;
+        style = s;
+        trace_.push_back("item.title " + text);
+    }
+    void setTooltip(const std::string& text) override {
+        tooltip = text;
+        trace_.push_back("item.tooltip");
+    }
+
+    bool menuAttached = false;
+    std::string title;
+    TextStyle style;
+    std::string tooltip;
+
+private:
+    Trace& trace_;
+};
+
+}  // namespace glucolamp::fake

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "platform/WorkQueue.h"
+#include "fake/Trace.h"
+
+namespace glucolamp::fake {
+
+// Work waits until the test runs it, so tests can order it against the main queue.
+class FakeWorkQueue : public WorkQueue {
+public:
+    explicit FakeWorkQueue(Trace& trace) : trace_(trace) {}
+    void submit(std::function<void()> task) override {
+        trace_.push_back("work.submit");
+        tasks_.push_back(std::move(task));
+    }
+    // Runs the oldest task; false when there was none.
+    bool runNext() {
+        if (tasks_.empty()) return false;
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
+        return true;
+    }
+    int runAll() {
+        int count = 0;
+        while (runNext()) ++count;
+        return count;
+    }
+    std::size_t pendingCount() const { return tasks_.size(); }
+
+private:
+    Trace& trace_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+}  // namespace glucolamp::fake
