@@ -16,10 +16,10 @@ namespace glucolamp {
 
 // The application's run-time state. Read and written on the main thread only.
 struct AppState {
-    Reading reading;                        // the current reading; empty when there is none
-    Time lastGoodAnswer = kNever;           // when the service last answered a poll well
-    std::string lastError = "подключение…";  // why there is no reading, in the status text
-    bool polling = false;                   // a poll is on its way
+    Reading reading;                            // the current reading; empty when there is none
+    Time lastGoodAnswer = kNever;               // when the service last answered a poll well
+    std::string lastError = "подключение…";     // why there is no reading, in the status text
+    bool polling = false;                       // a poll is on its way
     std::optional<std::string> previousStatus;  // what the alert rules saw last
     std::optional<std::string> previousTrend;
     std::map<std::string, Time> lastNotified;  // each alert's rate-limit clock

@@ -5,9 +5,9 @@
 
 #include "app/App.h"
 #include "desktop/QtApplication.h"
+#include "desktop/QtBadgeWindow.h"
 #include "desktop/QtMainQueue.h"
 #include "desktop/QtMenu.h"
-#include "desktop/QtBadgeWindow.h"
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QtStatusItem.h"
 #include "linux/LinuxServices.h"
