@@ -12,10 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 #include "support/FileContent.h"
 #include "support/SampleService.h"
 
@@ -66,17 +65,12 @@ class CurlLive : public ::testing::Test {
 protected:
     CurlLive() {
         // Real processes; no physical interfaces, so a failure costs one attempt.
-        Net::install(&processes, &fake.interfaces);
-        Settings::setUrl(service.url());
-        Settings::setToken("live-t0ken");
-    }
-    ~CurlLive() override {
-        Net::setTransferLimit(15);
-        Net::setCurlExecutable(Net::kCurl);
+        fake.settings.setUrl(service.url());
+        fake.settings.setToken("live-t0ken");
     }
 
-    fake::FakePlatform fake;
     SpawnedProcess processes;
+    fake::FakePlatform fake{fake::RealBackends{.processes = &processes}};
     SampleService service;
 };
 
@@ -113,7 +107,7 @@ TEST_F(CurlLive, RequestsArriveWithExactlyTheHeaderAndTheBody) {
         const std::string path = c.path.substr(0, c.path.find('?'));
         service.script(path, {{200, "{\"ok\":true}"}});
 
-        EXPECT_EQ(Net::request(c.path, c.body), (Net::Response{200, "{\"ok\":true}"}));
+        EXPECT_EQ(fake.net.request(c.path, c.body), (Net::Response{200, "{\"ok\":true}"}));
         EXPECT_EQ(service.requests(), std::vector<RecordedRequest>{c.seen});
     }
 }
@@ -135,9 +129,9 @@ TEST_F(CurlLive, TokenArrivesAsTheOneAuthorizationHeader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.reset();
-        Settings::setToken(c.token);
+        fake.settings.setToken(c.token);
         service.script("/api/v1/current", {{200, "{}"}});
-        ASSERT_TRUE(Net::request("/api/v1/current"));
+        ASSERT_TRUE(fake.net.request("/api/v1/current"));
         const auto seen = service.requests();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].authorization, c.authorization);
@@ -145,9 +139,9 @@ TEST_F(CurlLive, TokenArrivesAsTheOneAuthorizationHeader) {
 }
 
 TEST_F(CurlLive, BaseAddressEndingInASlashGivesNoDoubledSlash) {
-    Settings::setUrl(service.url() + "/");
+    fake.settings.setUrl(service.url() + "/");
     service.script("/api/v1/current", {{200, "{}"}});
-    ASSERT_TRUE(Net::request("/api/v1/current"));
+    ASSERT_TRUE(fake.net.request("/api/v1/current"));
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].path, "/api/v1/current");
 }
@@ -160,13 +154,13 @@ TEST_F(CurlLive, EveryHttpStatusComesBackWithItsBody) {
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.status);
         service.script("/api/v1/current", {{static_cast<int>(expected.status), expected.body}});
-        EXPECT_EQ(Net::request("/api/v1/current"), expected);
-        EXPECT_EQ(Net::working(), Net::Route{});
+        EXPECT_EQ(fake.net.request("/api/v1/current"), expected);
+        EXPECT_EQ(fake.net.working(), Net::Route{});
     }
 }
 
 TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
-    Net::setTransferLimit(1);
+    Net net{fake.settings, processes, fake.interfaces, CurlOptions{.transferLimitSeconds = 1}};
     SilentListener silent;
     struct Case {
         const char* name;
@@ -174,9 +168,9 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
     };
     const Case cases[] = {
         {"a certificate from another CA", [&] { setenv("CURL_CA_BUNDLE", "/etc/ssl/certs/ca-certificates.crt", 1); }},
-        {"a refused port", [&] { Settings::setUrl("https://127.0.0.1:" + std::to_string(closedPort())); }},
+        {"a refused port", [&] { fake.settings.setUrl("https://127.0.0.1:" + std::to_string(closedPort())); }},
         {"a server that never answers",
-         [&] { Settings::setUrl("https://127.0.0.1:" + std::to_string(silent.port())); }},
+         [&] { fake.settings.setUrl("https://127.0.0.1:" + std::to_string(silent.port())); }},
         // One answer for the transport alone, one for the whole request.
         {"an answer slower than the transfer limit",
          [&] {
@@ -190,11 +184,11 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.reset();
-        Settings::setUrl(service.url());
+        fake.settings.setUrl(service.url());
         setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
         c.arrange();
-        EXPECT_EQ(Net::curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
-        EXPECT_EQ(Net::request("/api/v1/current"), std::nullopt);
+        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
+        EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
 }
@@ -203,8 +197,8 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
 // nothing is written, no other configuration is read, and the request fails as unreachable.
 TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
     const std::string written = ::testing::TempDir() + "glucolamp-curl-option-" + std::to_string(::getpid());
-    Settings::setUrl("-o" + written);
-    EXPECT_EQ(Net::curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
+    fake.settings.setUrl("-o" + written);
+    EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
     EXPECT_FALSE(std::ifstream(written + "/api/v1/current").good());
     EXPECT_TRUE(service.requests().empty());
 }
@@ -212,9 +206,9 @@ TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
 TEST_F(CurlLive, CurlThatCannotStartGivesNothing) {
     for (const std::string& program : {std::string("/nonexistent/curl"), service.caFile(), std::string("/tmp")}) {
         SCOPED_TRACE(program);
-        Net::setCurlExecutable(program);
-        EXPECT_EQ(Net::curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
-        EXPECT_EQ(Net::request("/api/v1/current"), std::nullopt);
+        Net net{fake.settings, processes, fake.interfaces, CurlOptions{.executable = program}};
+        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
+        EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     EXPECT_TRUE(service.requests().empty());
 }
@@ -241,10 +235,10 @@ std::vector<std::string> curlChildren() {
 
 TEST_F(CurlLive, TokenIsNeverOnTheCommandLineNorInTheEnvironment) {
     const std::string token = "secret-4f9c2e71";
-    Settings::setToken(token);
+    fake.settings.setToken(token);
     service.script("/api/v1/auth/login", {{200, "{}", 2000}});
-    auto request =
-        std::async(std::launch::async, [] { return Net::request("/api/v1/auth/login", "{\"password\":\"pw-77\"}"); });
+    auto request = std::async(std::launch::async,
+                              [this] { return fake.net.request("/api/v1/auth/login", "{\"password\":\"pw-77\"}"); });
 
     std::vector<std::string> children;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -267,15 +261,15 @@ TEST_F(CurlLive, OverlappingRequestsShareTheRememberedRoute) {
     // The sign-in request on the main thread may overlap the queue's poll.
     constexpr int kEach = 4;
     for (int i = 0; i < 2 * kEach; ++i) service.script("/api/v1/current", {{200, "{}", 20}});
-    auto other = std::async(std::launch::async, [] {
+    auto other = std::async(std::launch::async, [this] {
         int answered = 0;
-        for (int i = 0; i < kEach; ++i) answered += Net::request("/api/v1/current").has_value();
+        for (int i = 0; i < kEach; ++i) answered += fake.net.request("/api/v1/current").has_value();
         return answered;
     });
     int answered = 0;
     for (int i = 0; i < kEach; ++i) {
-        answered += Net::request("/api/v1/current").has_value();
-        EXPECT_EQ(Net::working(), Net::Route{});
+        answered += fake.net.request("/api/v1/current").has_value();
+        EXPECT_EQ(fake.net.working(), Net::Route{});
     }
     EXPECT_EQ(answered + other.get(), 2 * kEach);
 }

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/Net.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
+#include "net/Net.h"
 
 namespace glucolamp {
 namespace {
@@ -11,10 +10,6 @@ using Args = std::vector<std::string>;
 
 class Curl : public ::testing::Test {
 protected:
-    ~Curl() override {
-        Net::setTransferLimit(15);
-        Net::setCurlExecutable(Net::kCurl);
-    }
     // The one run that Net::curl made.
     ChildRun onlyRun() const {
         const auto runs = fake.processes.runs();
@@ -105,9 +100,9 @@ TEST_F(Curl, CommandLineAndConfigurationText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake::FakePlatform platform;
-        Settings::setUrl(c.url);
-        Settings::setToken(c.token);
-        Net::curl(c.path, c.body, c.interfaceName);
+        platform.settings.setUrl(c.url);
+        platform.settings.setToken(c.token);
+        platform.net.curl(c.path, c.body, c.interfaceName);
         const auto runs = platform.processes.runs();
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].executable, "/usr/bin/curl");
@@ -124,23 +119,23 @@ TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
          {"abc\r\nX-Injected: yes"s, "abc\nAuthorization: Bearer other"s, "a\0b"s, "tab\there"s, "del\x7f"s}) {
         SCOPED_TRACE(token);
         fake::FakePlatform platform;
-        Settings::setToken(token);
-        Net::curl("/api/v1/current", std::nullopt, std::nullopt);
+        platform.settings.setToken(token);
+        platform.net.curl("/api/v1/current", std::nullopt, std::nullopt);
         ASSERT_EQ(platform.processes.runs().size(), 1u);
         EXPECT_EQ(platform.processes.runs()[0].input, "header = \"Authorization: Bearer \"\n");
     }
 }
 
 TEST_F(Curl, TokenWithNonAsciiLettersIsSentAsItsBytes) {
-    Settings::setToken("токен");
-    Net::curl("/api/v1/current", std::nullopt, std::nullopt);
+    fake.settings.setToken("токен");
+    fake.net.curl("/api/v1/current", std::nullopt, std::nullopt);
     EXPECT_EQ(onlyRun().input, "header = \"Authorization: Bearer токен\"\n");
 }
 
 TEST_F(Curl, TransferLimitAndProgramCanBeChanged) {
-    Net::setTransferLimit(2);
-    Net::setCurlExecutable("/opt/other/curl");
-    Net::curl("/api/v1/current", std::nullopt, std::nullopt);
+    Net net{fake.settings, fake.processes, fake.interfaces,
+            CurlOptions{.executable = "/opt/other/curl", .transferLimitSeconds = 2}};
+    net.curl("/api/v1/current", std::nullopt, std::nullopt);
     const auto run = onlyRun();
     EXPECT_EQ(run.executable, "/opt/other/curl");
     EXPECT_EQ((Args{run.args[1], run.args[2]}), (Args{"-m", "2"}));
@@ -179,7 +174,7 @@ TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.processes.setScript([&](const ChildRun&) { return c.output; });
-        EXPECT_EQ(Net::curl("/api/v1/current", std::nullopt, std::nullopt), c.result);
+        EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), c.result);
     }
 }
 

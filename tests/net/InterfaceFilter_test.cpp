@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/Net.h"
 #include "fake/FakePlatform.h"
+#include "net/Net.h"
 
 namespace glucolamp {
 namespace {
@@ -65,11 +65,11 @@ TEST(InterfaceFilter, KeepsPhysicalInterfacesUpRunningWithIPv4) {
 TEST(InterfaceFilter, AsksTheInstalledListOnEveryCall) {
     fake::FakePlatform fake;
     fake.interfaces.set(std::vector<InterfaceAddress>{{"en0", kIPv4, kUpRunning}});
-    EXPECT_EQ(Net::physicalInterfaces(), Names{"en0"});
+    EXPECT_EQ(fake.net.physicalInterfaces(), Names{"en0"});
     fake.interfaces.set(std::vector<InterfaceAddress>{{"eth1", kIPv4, kUpRunning}});
-    EXPECT_EQ(Net::physicalInterfaces(), Names{"eth1"});
+    EXPECT_EQ(fake.net.physicalInterfaces(), Names{"eth1"});
     fake.interfaces.set(std::nullopt);
-    EXPECT_EQ(Net::physicalInterfaces(), Names{});
+    EXPECT_EQ(fake.net.physicalInterfaces(), Names{});
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
-#include "net/Net.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
+#include "net/Net.h"
 
 namespace glucolamp {
 namespace {
@@ -44,8 +44,8 @@ protected:
         std::map<std::string, std::optional<std::string>> outputs = {{name, "{}\n200"}};
         if (name != kUnbound) outputs[kUnbound] = "\n000";
         answer(outputs);
-        ASSERT_TRUE(Net::request("/api/v1/current"));
-        ASSERT_EQ(Net::working(), route(name));
+        ASSERT_TRUE(net->request("/api/v1/current"));
+        ASSERT_EQ(net->working(), route(name));
     }
     std::vector<std::string> tried(std::size_t from = 0) const {
         std::vector<std::string> names;
@@ -54,7 +54,11 @@ protected:
         return names;
     }
 
+    // A new connection, which remembers no route yet.
+    void startAfresh() { net = std::make_unique<Net>(fake.settings, fake.processes, fake.interfaces); }
+
     fake::FakePlatform fake;
+    std::unique_ptr<Net> net = std::make_unique<Net>(fake.settings, fake.processes, fake.interfaces);
 };
 
 TEST_F(Routes, OrderTriedFollowsTheRememberedRoute) {
@@ -73,16 +77,16 @@ TEST_F(Routes, OrderTriedFollowsTheRememberedRoute) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Net::forgetWorking();
+        startAfresh();
         if (c.remembered) remember(*c.remembered);
-        const auto before = Net::working();
+        const auto before = net->working();
         const auto from = fake.processes.runs().size();
         list(c.listed);
         answer({});
 
-        EXPECT_EQ(Net::request("/api/v1/current"), std::nullopt);
+        EXPECT_EQ(net->request("/api/v1/current"), std::nullopt);
         EXPECT_EQ(tried(from), c.order);
-        EXPECT_EQ(Net::working(), before) << "a run of failures leaves the remembered route";
+        EXPECT_EQ(net->working(), before) << "a run of failures leaves the remembered route";
     }
 }
 
@@ -142,41 +146,41 @@ TEST_F(Routes, FirstHttpAnswerEndsTheRequestAndIsRemembered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Net::forgetWorking();
+        startAfresh();
         if (c.remembered) remember(*c.remembered);
         const auto from = fake.processes.runs().size();
         list({"en0", "en1"});
         answer(c.outputs);
 
-        EXPECT_EQ(Net::request("/api/v1/current"), c.result);
+        EXPECT_EQ(net->request("/api/v1/current"), c.result);
         EXPECT_EQ(tried(from), c.order);
-        EXPECT_EQ(Net::working(), route(c.working));
+        EXPECT_EQ(net->working(), route(c.working));
     }
 }
 
 TEST_F(Routes, LaterRequestsGoOverTheRouteThatAnswered) {
     list({"en0", "en1"});
     answer({{"en0", "{}\n200"}});
-    ASSERT_TRUE(Net::request("/api/v1/current"));
+    ASSERT_TRUE(net->request("/api/v1/current"));
     const auto from = fake.processes.runs().size();
 
-    EXPECT_TRUE(Net::request("/api/v1/history?hours=6"));
+    EXPECT_TRUE(net->request("/api/v1/history?hours=6"));
     EXPECT_EQ(tried(from), std::vector<std::string>{"en0"});
 }
 
 TEST_F(Routes, UnreadableInterfaceListLeavesTheDefaultRoute) {
     fake.interfaces.set(std::nullopt);
     answer({});
-    EXPECT_EQ(Net::request("/api/v1/current"), std::nullopt);
+    EXPECT_EQ(net->request("/api/v1/current"), std::nullopt);
     EXPECT_EQ(tried(), std::vector<std::string>{kUnbound});
 }
 
 TEST_F(Routes, EveryAttemptCarriesThePathAndTheBody) {
     list({"en0"});
     answer({{"en0", "{}\n200"}});
-    Net::request("/api/v1/auth/logout", "{}");
+    net->request("/api/v1/auth/logout", "{}");
     for (const auto& run : fake.processes.runs()) {
-        EXPECT_EQ(run.args.back(), Settings::url() + "/api/v1/auth/logout");
+        EXPECT_EQ(run.args.back(), fake.settings.url() + "/api/v1/auth/logout");
         EXPECT_NE(run.input.find("data-binary = \"{}\"\n"), std::string::npos);
     }
 }

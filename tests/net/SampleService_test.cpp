@@ -4,11 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
 #include "reading/Reading.h"
-#include "settings/Settings.h"
 #include "support/SampleService.h"
 
 namespace glucolamp {
@@ -19,25 +18,22 @@ using test::SampleService;
 
 class SampleServiceApi : public ::testing::TestWithParam<SampleService::Scheme> {
 protected:
-    SampleServiceApi() : service(GetParam()) {
-        Net::install(&processes, &fake.interfaces);
-        Settings::setUrl(service.url());
-    }
+    SampleServiceApi() : service(GetParam()) { fake.settings.setUrl(service.url()); }
     // Signs in to the demo account and keeps the token as the application does.
     void signIn() {
-        auto result = Net::request("/api/v1/auth/login",
-                                   R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Linux"})");
+        auto result = fake.net.request("/api/v1/auth/login",
+                                       R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Linux"})");
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200);
-        Settings::setToken(json::parse(result->body).at("token").get<std::string>());
+        fake.settings.setToken(json::parse(result->body).at("token").get<std::string>());
     }
     std::int64_t status(const std::string& path, const std::optional<std::string>& body = std::nullopt) {
-        auto result = Net::request(path, body);
+        auto result = fake.net.request(path, body);
         return result ? result->status : -1;
     }
 
-    fake::FakePlatform fake;
     SpawnedProcess processes;
+    fake::FakePlatform fake{fake::RealBackends{.processes = &processes}};
     SampleService service;
 };
 
@@ -53,37 +49,37 @@ TEST_P(SampleServiceApi, SignInIsCheckedAndEveryOtherRequestNeedsTheToken) {
     EXPECT_EQ(status("/api/v1/auth/logout", "{}"), 200);
     EXPECT_EQ(status("/api/v1/current"), 401) << "signed out, the token is gone";
     service.acceptToken("given");
-    Settings::setToken("given");
+    fake.settings.setToken("given");
     EXPECT_EQ(status("/api/v1/current"), 200);
 }
 
 TEST_P(SampleServiceApi, CurrentReadingHasEveryMemberTheApplicationReads) {
     signIn();
-    auto result = Net::request("/api/v1/current");
+    auto result = fake.net.request("/api/v1/current");
     ASSERT_TRUE(result);
     const auto reading = readingFromBody(result->body);
     ASSERT_TRUE(reading);
-    const auto value = readNumber(field(*reading, "value"));
-    const auto ts = readNumber(field(*reading, "ts"));
+    const auto value = reading->value;
+    const auto ts = reading->ts;
     ASSERT_TRUE(value && ts);
     EXPECT_DOUBLE_EQ(*value * 10, std::round(*value * 10)) << "one decimal";
     EXPECT_EQ(static_cast<std::int64_t>(*ts) % 300, 0) << "every 5 minutes";
     EXPECT_LE(*ts, static_cast<double>(std::time(nullptr)));
-    EXPECT_EQ(readNumber(field(*reading, "low")), 3.9);
-    EXPECT_EQ(readNumber(field(*reading, "high")), 10.0);
-    EXPECT_GE(readNumber(field(*reading, "day_max")).value_or(0), *value);
+    EXPECT_EQ(reading->low, 3.9);
+    EXPECT_EQ(reading->high, 10.0);
+    EXPECT_GE(reading->dayMax.value_or(0), *value);
     const std::set<std::string> statuses = {"срочно низкий", "низкий", "норма", "высокий", "очень высокий"};
     const std::set<std::string> trends = {"стабильно", "медленно растёт", "быстро растёт", "медленно падает",
                                           "быстро падает"};
-    EXPECT_TRUE(statuses.count(field(*reading, "status"))) << field(*reading, "status");
-    EXPECT_TRUE(trends.count(field(*reading, "trend"))) << field(*reading, "trend");
-    EXPECT_FALSE(field(*reading, "arrow").empty());
-    EXPECT_EQ(field(*reading, "phrase").rfind("Сахар ", 0), 0u) << field(*reading, "phrase");
+    EXPECT_TRUE(statuses.count(reading->status)) << reading->status;
+    EXPECT_TRUE(trends.count(reading->trend)) << reading->trend;
+    EXPECT_FALSE(reading->arrow.empty());
+    EXPECT_EQ(reading->phrase.rfind("Сахар ", 0), 0u) << reading->phrase;
 }
 
 TEST_P(SampleServiceApi, HistoryHoldsAPointEveryFiveMinutesOfTheRange) {
     signIn();
-    auto result = Net::request("/api/v1/history?hours=6");
+    auto result = fake.net.request("/api/v1/history?hours=6");
     ASSERT_TRUE(result);
     const auto points = json::parse(result->body).at("points");
     ASSERT_EQ(points.size(), 6u * 12 + 1);
@@ -118,7 +114,7 @@ TEST_P(SampleServiceApi, ScriptedAnswersArriveByteForByteOrBrokenAsScripted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service.script("/api/v1/current", {c.answer});
-        EXPECT_EQ(Net::request("/api/v1/current"), c.result);
+        EXPECT_EQ(fake.net.request("/api/v1/current"), c.result);
     }
 }
 
