@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReadingOf.h"
+
 namespace glucolamp {
 namespace {
 
 using Outcome = PollDecision::Outcome;
+using test::readingOf;
 
 struct TsCase {
     const char* name;
@@ -18,9 +21,9 @@ void PrintTo(const TsCase& c, std::ostream* os) {
 }
 
 Reading withTs(const std::optional<std::string>& ts) {
-    Reading r{{"value", "5.4"}};
-    if (ts) r["ts"] = *ts;
-    return r;
+    test::Members members{{"value", "5.4"}};
+    if (ts) members.emplace_back("ts", *ts);
+    return readingOf(members);
 }
 
 class TsRule : public ::testing::TestWithParam<TsCase> {};
@@ -66,21 +69,21 @@ TEST_P(Decision, FollowsTheTable) {
     const auto& c = GetParam();
     const PollDecision d = decidePoll(c.held, c.answer);
     EXPECT_EQ(d.outcome, c.outcome);
-    EXPECT_EQ(d.data, c.data);
+    EXPECT_EQ(d.reading, c.data);
     EXPECT_EQ(d.answeredWell, c.answeredWell);
     EXPECT_EQ(d.lastError, c.lastError);
     EXPECT_EQ(d.deleteToken, c.deleteToken);
     EXPECT_EQ(d.checkAlerts, c.checkAlerts);
 }
 
-const Reading kHeld{{"value", "5.4"}, {"ts", "500"}};
+const Reading kHeld = readingOf({{"value", "5.4"}, {"ts", "500"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Decision,
     ::testing::Values(PollCase{"NoAnswer", kHeld, std::nullopt, Outcome::NoAnswer, std::nullopt, false,
                                "нет связи с сервером", false, false},
                       PollCase{"Accepted", kHeld, PollAnswer{200, R"({"value":6.1,"ts":530,"phrase":null})"},
-                               Outcome::Accepted, Reading{{"value", "6.1"}, {"ts", "530"}}, true, "", false, true},
+                               Outcome::Accepted, readingOf({{"value", "6.1"}, {"ts", "530"}}), true, "", false, true},
                       PollCase{"SameTsAcceptedAgain", kHeld, PollAnswer{200, R"({"value":"5.4","ts":"500"})"},
                                Outcome::Accepted, kHeld, true, "", false, true},
                       PollCase{"OlderKept", kHeld, PollAnswer{200, R"({"value":4,"ts":400})"}, Outcome::Kept,

@@ -69,28 +69,41 @@ TEST(OneDecimal, FormatsAsPrintfThenUsesAComma) {
     EXPECT_EQ(oneDecimalWithComma(5.43), "5,4");
 }
 
+// Each member is taken as text first; the number members are then read from that text.
 TEST(ReadingConversion, NullsAreLeftOutStringsKeptNumbersShortest) {
     const auto object = nlohmann::json::parse(
-        R"({"value":5.4,"status":"норма","phrase":null,"ts":500.5,"low":4,"big":1e300,"n":120.0,
-            "flag":true,"list":[1,2],"nested":{"a":1}})");
+        R"({"value":5.4,"status":"норма","phrase":null,"ts":500.5,"low":4,"high":1e300,"arrow":120.0,
+            "trend":true})");
     const Reading r = readingFromJson(object);
-    EXPECT_EQ(r.count("phrase"), 0u);
-    EXPECT_EQ(field(r, "phrase"), "");
-    EXPECT_EQ(field(r, "value"), "5.4");
-    EXPECT_EQ(field(r, "status"), "норма");
-    EXPECT_EQ(field(r, "ts"), "500.5");
-    EXPECT_EQ(field(r, "low"), "4");
-    EXPECT_EQ(field(r, "n"), "120");
-    EXPECT_EQ(readNumber(field(r, "big")), 1e300);
-    EXPECT_EQ(field(r, "flag"), "true");
-    EXPECT_EQ(field(r, "list"), "[1,2]");
-    EXPECT_EQ(field(r, "nested"), R"({"a":1})");
+    EXPECT_TRUE(r.hasMembers);
+    EXPECT_EQ(r.phrase, "");
+    EXPECT_EQ(r.value, 5.4);
+    EXPECT_EQ(r.status, "норма");
+    EXPECT_EQ(r.ts, 500.5);
+    EXPECT_EQ(r.low, 4);
+    EXPECT_EQ(r.high, 1e300);
+    EXPECT_EQ(r.arrow, "120");
+    EXPECT_EQ(r.trend, "true");
+    EXPECT_FALSE(r.dayMax);
+
+    const Reading structured =
+        readingFromJson(nlohmann::json::parse(R"({"arrow":[1,2],"status":{"a":1},"value":"x"})"));
+    EXPECT_EQ(structured.arrow, "[1,2]");
+    EXPECT_EQ(structured.status, R"({"a":1})");
+    EXPECT_FALSE(structured.value) << "a number member whose text is no number reads as nothing";
+}
+
+TEST(ReadingConversion, AnAnswerOfNullsIsNoReading) {
+    EXPECT_TRUE(readingFromJson(nlohmann::json::parse(R"({"value":null,"phrase":null})")).empty());
+    EXPECT_TRUE(readingFromJson(nlohmann::json::object()).empty());
+    EXPECT_FALSE(readingFromJson(nlohmann::json::parse(R"({"unread":1})")).empty());
 }
 
 TEST(ReadingConversion, NumberAndStringTimesReadTheSame) {
     const Reading a = readingFromJson(nlohmann::json::parse(R"({"ts":"500.5"})"));
     const Reading b = readingFromJson(nlohmann::json::parse(R"({"ts":500.5})"));
-    EXPECT_EQ(readNumber(field(a, "ts")), readNumber(field(b, "ts")));
+    EXPECT_EQ(a.ts, b.ts);
+    EXPECT_EQ(a.ts, 500.5);
 }
 
 TEST(ReadingConversion, EveryNumberReadsBackExactly) {
@@ -103,17 +116,17 @@ TEST(ReadingConversion, AMemberNestedTooDeepToWriteOutIsDescribedByItsKind) {
         return std::string(depth, open) + std::string(depth, close);
     };
     // Written out recursively, a hundred thousand levels overflowed the stack.
-    const auto r = readingFromBody(R"({"value":5.4,"deep":)" + nested('[', ']', 100000) + R"(,"wide":)" +
+    const auto r = readingFromBody(R"({"value":5.4,"status":)" + nested('[', ']', 100000) + R"(,"phrase":)" +
                                    nested('[', ']', 64) + "}");
     ASSERT_TRUE(r);
-    EXPECT_EQ(field(*r, "value"), "5.4");
-    EXPECT_EQ(field(*r, "deep"), "[…]");
-    EXPECT_EQ(field(*r, "wide"), nested('[', ']', 64));
+    EXPECT_EQ(r->value, 5.4);
+    EXPECT_EQ(r->status, "[…]");
+    EXPECT_EQ(r->phrase, nested('[', ']', 64));
 
     std::string objects;
     for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
     objects += "1" + std::string(100000, '}');
-    EXPECT_EQ(field(*readingFromBody(R"({"deep":)" + objects + "}"), "deep"), "{…}");
+    EXPECT_EQ(readingFromBody(R"({"status":)" + objects + "}")->status, "{…}");
 }
 
 TEST(ReadingConversion, OnlyAnObjectBodyIsAReading) {

@@ -5,9 +5,13 @@
 #include <limits>
 
 #include "reading/DisplayState.h"
+#include "support/ReadingOf.h"
 
 namespace glucolamp {
 namespace {
+
+using test::Members;
+using test::readingOf;
 
 constexpr Time kNow = 1'800'000'000;
 
@@ -27,7 +31,7 @@ void PrintTo(const AgeCase& c, std::ostream* os) {
 class MeasurementAge : public ::testing::TestWithParam<AgeCase> {};
 
 TEST_P(MeasurementAge, WholeMinutesNeverNegative) {
-    const Reading data{{"ts", GetParam().ts}};
+    const Reading data = readingOf({{"ts", GetParam().ts}});
     EXPECT_EQ(measurementAge(data, kNow), GetParam().minutes);
 }
 
@@ -46,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TitleCase {
     const char* name;
-    Reading data;
+    Members data;  // as the service sent them
     std::string title;
 };
 void PrintTo(const TitleCase& c, std::ostream* os) {
@@ -56,7 +60,7 @@ void PrintTo(const TitleCase& c, std::ostream* os) {
 class ShortText : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(ShortText, ValueArrowAndAgeOnceOld) {
-    EXPECT_EQ(shortText(GetParam().data, kNow), GetParam().title);
+    EXPECT_EQ(shortText(readingOf(GetParam().data), kNow), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TooltipCase {
     const char* name;
-    Reading data;
+    Members data;          // as the service sent them
     double silentSeconds;  // since the last good answer
     std::string lastError;
     std::string tooltip;
@@ -92,7 +96,7 @@ class Tooltip : public ::testing::TestWithParam<TooltipCase> {};
 
 TEST_P(Tooltip, WhyNothingIsHeldOrThePhrase) {
     const auto& c = GetParam();
-    EXPECT_EQ(tooltip(c.data, kNow - c.silentSeconds, c.lastError, kNow), c.tooltip);
+    EXPECT_EQ(tooltip(readingOf(c.data), kNow - c.silentSeconds, c.lastError, kNow), c.tooltip);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct StateCase {
     const char* name;
-    Reading data;
+    Members data;  // as the service sent them
     double sinceLastOk;
     DisplayState state;
 };
@@ -122,7 +126,7 @@ class DisplayStates : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(DisplayStates, FirstRuleThatAppliesWins) {
     const auto& c = GetParam();
-    EXPECT_EQ(displayState(c.data, kNow - c.sinceLastOk, kNow), c.state);
+    EXPECT_EQ(displayState(readingOf(c.data), kNow - c.sinceLastOk, kNow), c.state);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,11 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"MissingStatus", {{"value", "5"}}, 10, DisplayState::Normal}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DisplayLook, TitleStyleAndPanelColoursPerState) {
+TEST(DisplayLook, TitleStyleAndBadgeColoursPerState) {
     struct Look {
         DisplayState state;
         Color::Name title;
-        PanelColors panel;
+        BadgeColors badge;
     };
     const Color white = Color::named(Color::Name::TextOnPlate);
     const Look looks[] = {
@@ -160,7 +164,7 @@ TEST(DisplayLook, TitleStyleAndPanelColoursPerState) {
         const TextStyle style = titleStyle(look.state);
         EXPECT_EQ(style.font, (Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium}));
         EXPECT_EQ(style.color, Color::named(look.title));
-        EXPECT_EQ(panelColors(look.state), look.panel);
+        EXPECT_EQ(badgeColors(look.state), look.badge);
     }
 }
 
