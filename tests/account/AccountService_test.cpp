@@ -7,10 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 #include "support/SampleService.h"
 
 namespace glucolamp {
@@ -36,10 +35,8 @@ int closedPort() {
 // dialog, the queues and the stores are fakes.
 class AccountAgainstService : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Net::install(&curl, &fake.interfaces);  // no physical interface: the default route only
-        Settings::setUrl(service.url());
-    }
+    // The fake interface list has no physical interface: the default route only.
+    void SetUp() override { fake.settings.setUrl(service.url()); }
     std::vector<test::RecordedRequest> requestsTo(const std::string& path) const {
         std::vector<test::RecordedRequest> out;
         for (const auto& r : service.requests())
@@ -48,18 +45,18 @@ protected:
     }
 
     test::SampleService service;
-    fake::FakePlatform fake;
     SpawnedProcess curl;
+    fake::FakePlatform fake{fake::RealBackends{.processes = &curl}};
     std::shared_ptr<App> app = App::create(fake.platform);
 };
 
 TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
     fake.dialog.queueSignIn(std::string("  ") + kDemoEmail + "\t", kDemoPassword);
-    app->login();
+    app->signIn();
     EXPECT_EQ(fake.dialog.forms.size(), 1u);
-    const std::string token = Settings::token();
+    const std::string token = fake.settings.token();
     ASSERT_FALSE(token.empty());
-    EXPECT_EQ(Settings::email(), kDemoEmail);
+    EXPECT_EQ(fake.settings.email(), kDemoEmail);
     const auto logins = requestsTo("/api/v1/auth/login");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].method, "POST");
@@ -70,7 +67,7 @@ TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
     const auto polls = requestsTo("/api/v1/current");
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_EQ(polls[0].authorization, "Bearer " + token);
-    EXPECT_EQ(app->lastError, "");
+    EXPECT_EQ(app->state().lastError, "");
 }
 
 TEST_F(AccountAgainstService, TheServicesRefusalsAndSilenceBecomeTheDialogsMessages) {
@@ -79,21 +76,21 @@ TEST_F(AccountAgainstService, TheServicesRefusalsAndSilenceBecomeTheDialogsMessa
     fake.dialog.queueSignIn(kDemoEmail, "wrong password");  // 401 from the account check
     fake.dialog.whileOpen = [&] {
         // The third attempt finds nobody listening.
-        if (fake.dialog.forms.size() == 3) Settings::setUrl("https://127.0.0.1:" + std::to_string(closedPort()));
+        if (fake.dialog.forms.size() == 3) fake.settings.setUrl("https://127.0.0.1:" + std::to_string(closedPort()));
     };
     fake.dialog.queueSignIn(kDemoEmail, kDemoPassword);
-    app->showLogin();
+    app->signIn();
     ASSERT_EQ(fake.dialog.forms.size(), 4u);
     EXPECT_EQ(fake.dialog.forms[1].message, "Проверьте почту и пароль (не короче 8 символов).");
     EXPECT_EQ(fake.dialog.forms[2].message, "Неверная почта или пароль.");
     EXPECT_EQ(fake.dialog.forms[3].message, "Нет связи с сервером. Попробуйте ещё раз.");
-    EXPECT_EQ(Settings::token(), "");
+    EXPECT_EQ(fake.settings.token(), "");
 }
 
 TEST_F(AccountAgainstService, ThePasswordReachesTheServiceUnchanged) {
     const std::string password = "  \"quoted\" back\\slash \\\" ёж\t";
     fake.dialog.queueSignIn(kDemoEmail, password);
-    app->showLogin();
+    app->signIn();
     const auto logins = requestsTo("/api/v1/auth/login");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(logins[0].body).at("password"), password);
@@ -102,9 +99,9 @@ TEST_F(AccountAgainstService, ThePasswordReachesTheServiceUnchanged) {
 
 TEST_F(AccountAgainstService, SignOutTellsTheServiceWithTheTokenAfterAQueuedPoll) {
     service.acceptToken("tk-service");
-    Settings::setToken("tk-service");
-    app->fetch();
-    app->logout();
+    fake.settings.setToken("tk-service");
+    app->refresh();
+    app->signOut();
     fake.settle();
     const auto all = service.requests();
     ASSERT_EQ(all.size(), 2u);
@@ -113,17 +110,17 @@ TEST_F(AccountAgainstService, SignOutTellsTheServiceWithTheTokenAfterAQueuedPoll
     EXPECT_EQ(all[1].method, "POST");
     EXPECT_EQ(all[1].body, "{}");
     for (const auto& r : all) EXPECT_EQ(r.authorization, "Bearer tk-service");
-    EXPECT_EQ(Settings::token(), "");
-    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+    EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
 }
 
 TEST_F(AccountAgainstService, SignOutCompletesWhenTheServiceIsGone) {
-    Settings::setToken("tk-service");
-    Settings::setUrl("https://127.0.0.1:" + std::to_string(closedPort()));
-    app->logout();
+    fake.settings.setToken("tk-service");
+    fake.settings.setUrl("https://127.0.0.1:" + std::to_string(closedPort()));
+    app->signOut();
     fake.settle();
-    EXPECT_EQ(Settings::token(), "");
-    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+    EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "account/SignIn.h"
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 
 namespace glucolamp {
 namespace {
@@ -29,7 +28,7 @@ class SignInScripted : public ::testing::Test {
 protected:
     void SetUp() override {
         fake.processes.setScript([this](const ChildRun& run) -> std::optional<std::string> {
-            emailAtRequest.push_back(Settings::email());
+            emailAtRequest.push_back(fake.settings.email());
             bodies.push_back(test::curlConfigValue(run.input, "data-binary").value_or("<none>"));
             if (outputs.empty()) return kNoAnswer;
             auto next = outputs.front();
@@ -66,9 +65,9 @@ TEST_P(Outcomes, EachAnswerEndsTheLoopOrAsksAgainWithItsReason) {
     const auto& c = GetParam();
     outputs.assign(c.outputs.begin(), c.outputs.end());
     for (std::size_t i = 0; i < c.outputs.size(); ++i) fake.dialog.queueSignIn("user@example.org", "password1");
-    app->showLogin();
+    app->signIn();
     EXPECT_EQ(messages(), c.messages);
-    EXPECT_EQ(Settings::token(), c.token);
+    EXPECT_EQ(fake.settings.token(), c.token);
     EXPECT_EQ(fake.secrets.itemCount(), c.token.empty() ? 0u : 1u);
     EXPECT_EQ(fake.dialog.activations, 1);
     EXPECT_EQ(fake.processes.runs().size(), c.outputs.size());
@@ -94,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignInScripted, FirstDialogWithNothingStored) {
-    app->showLogin();
+    app->signIn();
     ASSERT_EQ(fake.dialog.forms.size(), 1u);
     const SignInForm& form = fake.dialog.forms[0];
     EXPECT_EQ(form.title, "Glucolamp — вход");
@@ -108,30 +107,30 @@ TEST_F(SignInScripted, FirstDialogWithNothingStored) {
 }
 
 TEST_F(SignInScripted, CancelChangesNothingAndTheLoginActionShowsTheSignedOutText) {
-    Settings::setEmail("old@example.org");
+    fake.settings.setEmail("old@example.org");
     fake.dialog.queueCancel();
-    app->login();
+    app->signIn();
     EXPECT_TRUE(fake.dialog.forms.at(0).focusPassword);
     EXPECT_EQ(fake.dialog.forms[0].email, "old@example.org");
-    EXPECT_EQ(Settings::email(), "old@example.org");
-    EXPECT_EQ(Settings::token(), "");
+    EXPECT_EQ(fake.settings.email(), "old@example.org");
+    EXPECT_EQ(fake.settings.token(), "");
     EXPECT_TRUE(fake.processes.runs().empty());
-    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
 }
 
 TEST_F(SignInScripted, TheLoginActionPollsAtOnceAfterSigningIn) {
     outputs.push_back(answered(200, R"({"token":"tk-1"})"));
     fake.dialog.queueSignIn("user@example.org", "password1");
-    app->login();
-    EXPECT_TRUE(app->fetching);
+    app->signIn();
+    EXPECT_TRUE(app->state().polling);
     EXPECT_EQ(fake.work.pendingCount(), 1u);
 }
 
 TEST_F(SignInScripted, TheEmailIsTrimmedOfSpacesAndTabsAndStoredBeforeTheRequest) {
     outputs.push_back(answered(401, "{}"));
     fake.dialog.queueSignIn(" \t user@example.org\u00a0\t ", "password1");
-    app->showLogin();
-    EXPECT_EQ(Settings::email(), "user@example.org");
+    app->signIn();
+    EXPECT_EQ(fake.settings.email(), "user@example.org");
     EXPECT_EQ(emailAtRequest, std::vector<std::string>{"user@example.org"});
     EXPECT_EQ(nlohmann::json::parse(bodies.at(0))["email"], "user@example.org");
     // The next dialog shows it, with the focus on the empty password field.
@@ -145,7 +144,7 @@ TEST_F(SignInScripted, ThePasswordReachesCurlsConfigUnchanged) {
     const std::string password = "  pa\"ss\\wörd \t";
     outputs.push_back(answered(200, R"({"token":"tk-1"})"));
     fake.dialog.queueSignIn("user@example.org", password);
-    app->showLogin();
+    app->signIn();
     ASSERT_EQ(bodies.size(), 1u);
     const auto body = nlohmann::json::parse(bodies[0]);
     EXPECT_EQ(body, (nlohmann::json{{"email", "user@example.org"}, {"password", password}, {"device", "Linux"}}));
@@ -155,11 +154,11 @@ TEST_F(SignInScripted, ThePasswordReachesCurlsConfigUnchanged) {
 }
 
 TEST_F(SignInScripted, AFailedEmailWriteStillSendsAndShowsWhatWasTyped) {
-    Settings::setEmail("old@example.org");
-    fake.defaults.refuseWrites = true;
+    fake.settings.setEmail("old@example.org");
+    fake.settingsStore.refuseWrites = true;
     outputs.push_back(answered(401, "{}"));
     fake.dialog.queueSignIn("new@example.org", "password1");
-    app->showLogin();
+    app->signIn();
     EXPECT_EQ(nlohmann::json::parse(bodies.at(0))["email"], "new@example.org");
     EXPECT_EQ(fake.dialog.forms.at(1).email, "new@example.org");
 }

@@ -5,7 +5,6 @@
 #include "account/CurlConfig.h"
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 
 namespace glucolamp {
 namespace {
@@ -20,7 +19,7 @@ struct Seen {
 class SignOut : public ::testing::Test {
 protected:
     void SetUp() override {
-        Settings::setToken("tk-1");
+        fake.settings.setToken("tk-1");
         fake.processes.setScript([this](const ChildRun& run) -> std::optional<std::string> {
             seen.push_back({run.args.back(), test::curlConfigValue(run.input, "header").value_or(""),
                             test::curlConfigValue(run.input, "data-binary")});
@@ -42,17 +41,17 @@ TEST_F(SignOut, TheRequestCarriesTheTokenWhichGoesOnlyAfterIt) {
     EXPECT_EQ(seen[0].authorization, "Authorization: Bearer tk-1");
     EXPECT_EQ(seen[0].body, "{}");
     ASSERT_TRUE(fake.work.runNext());
-    EXPECT_EQ(Settings::token(), "tk-1");  // the final step waits on the main queue
+    EXPECT_EQ(fake.settings.token(), "tk-1");  // the final step waits on the main queue
     fake.main.runPending();
-    EXPECT_EQ(Settings::token(), "");
-    EXPECT_EQ(app->lastError, "войдите в аккаунт");
-    EXPECT_TRUE(app->data.empty());
+    EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
+    EXPECT_TRUE(app->state().reading.empty());
     EXPECT_EQ(fake.work.pendingCount(), 0u);  // the poll found no token and sent nothing
-    EXPECT_EQ(Settings::email(), "");
+    EXPECT_EQ(fake.settings.email(), "");
 }
 
 TEST_F(SignOut, APollQueuedBeforeRunsWithTheTokenAndIsHandledBeforeTheFinalStep) {
-    app->fetch();
+    app->refresh();
     app->perform(Command::SignOut);
     fake.settle();
     ASSERT_EQ(seen.size(), 2u);
@@ -60,32 +59,32 @@ TEST_F(SignOut, APollQueuedBeforeRunsWithTheTokenAndIsHandledBeforeTheFinalStep)
     EXPECT_EQ(seen[0].authorization, "Authorization: Bearer tk-1");
     EXPECT_EQ(seen[1].authorization, "Authorization: Bearer tk-1");
     // Had the final step come first, its poll would have met the one in flight and done nothing.
-    EXPECT_FALSE(app->fetching);
-    EXPECT_EQ(app->lastError, "войдите в аккаунт");
-    EXPECT_EQ(Settings::token(), "");
+    EXPECT_FALSE(app->state().polling);
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
+    EXPECT_EQ(fake.settings.token(), "");
 }
 
 TEST_F(SignOut, CompletesWhateverTheServiceSays) {
     for (const char* answer : {"\n000", "{\"error\":\"expired\"}\n401", "oops\n500", ""}) {
-        Settings::setToken("tk-1");
+        fake.settings.setToken("tk-1");
         output = answer;
         app->perform(Command::SignOut);
         fake.settle();
-        EXPECT_EQ(Settings::token(), "") << answer;
-        EXPECT_EQ(app->lastError, "войдите в аккаунт") << answer;
+        EXPECT_EQ(fake.settings.token(), "") << answer;
+        EXPECT_EQ(app->state().lastError, "войдите в аккаунт") << answer;
     }
 }
 
 TEST_F(SignOut, ChosenTwiceSendsTwoRequestsWithTheTokenAndEndsTheSame) {
-    Settings::setEmail("user@example.org");
+    fake.settings.setEmail("user@example.org");
     app->perform(Command::SignOut);
     app->perform(Command::SignOut);
     fake.settle();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].authorization, "Authorization: Bearer tk-1");
     EXPECT_EQ(seen[1].authorization, "Authorization: Bearer tk-1");
-    EXPECT_EQ(Settings::token(), "");
-    EXPECT_EQ(Settings::email(), "user@example.org");
+    EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(fake.settings.email(), "user@example.org");
     app->rebuildMenu();
     EXPECT_EQ(fake.menu.items.at(10).title, "Войти…");
 }

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
+#include "support/Deliver.h"
 
 namespace glucolamp {
 namespace {
@@ -11,6 +13,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Titles = std::vector<std::string>;
+
+// A reading with this status and trend (nullptr leaves the member out), as the service sends it.
+std::string answer(const char* status, const char* trend) {
+    nlohmann::json body{{"phrase", "Фраза"}};
+    if (status) body["status"] = status;
+    if (trend) body["trend"] = trend;
+    return body.dump();
+}
 
 // One accepted reading at a minute after the start; nullptr leaves the key out.
 struct Step {
@@ -28,8 +38,10 @@ void PrintTo(const Sequence& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Each reading comes as the answer to a poll; without "ts" every one is taken and checked.
 class AlertSequence : public ::testing::TestWithParam<Sequence> {
 protected:
+    AlertSequence() { fake.settings.setToken("t0ken"); }
     fake::FakePlatform fake;
     std::shared_ptr<App> app = App::create(fake.platform);
 };
@@ -38,12 +50,8 @@ TEST_P(AlertSequence, RaisesWhatTheRulesSay) {
     const Time start = fake.clock.now();
     for (const auto& step : GetParam().steps) {
         fake.clock.set(start + step.minute * 60);
-        Reading data{{"phrase", "Фраза"}};
-        if (step.status) data["status"] = step.status;
-        if (step.trend) data["trend"] = step.trend;
-        app->data = data;
         fake.notifier.posted.clear();
-        app->checkAlerts();
+        test::deliver(fake, *app, answer(step.status, step.trend));
         Titles titles;
         for (const auto& posted : fake.notifier.posted) titles.push_back(posted.title);
         EXPECT_EQ(titles, step.titles) << "at minute " << step.minute;
@@ -128,9 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Alerts : public ::testing::Test {
 protected:
+    Alerts() { fake.settings.setToken("t0ken"); }
     void check(const char* status, const char* trend = "стабильно") {
-        app->data = Reading{{"status", status}, {"trend", trend}, {"phrase", "Фраза"}};
-        app->checkAlerts();
+        test::deliver(fake, *app, answer(status, trend));
+    }
+    Titles titles() const {
+        Titles titles;
+        for (const auto& posted : fake.notifier.posted) titles.push_back(posted.title);
+        return titles;
     }
     fake::FakePlatform fake;
     std::shared_ptr<App> app = App::create(fake.platform);
@@ -138,17 +151,16 @@ protected:
 
 TEST_F(Alerts, ThePhraseIsTheBodyAndAMissingOneGivesAnEmptyBody) {
     check("низкий");
-    app->data = Reading{{"status", "норма"}};
-    app->checkAlerts();
+    test::deliver(fake, *app, R"({"status":"норма"})");
     EXPECT_THAT(fake.notifier.posted, ElementsAre(fake::FakeNotifier::Posted{"Сахар низкий", "Фраза"},
                                                   fake::FakeNotifier::Posted{"Сахар вернулся в норму", ""}));
 }
 
 TEST_F(Alerts, SwitchedOffTheLowClockStillRestarts) {
-    Settings::setNotify(false);
+    fake.settings.setNotify(false);
     check("низкий");
     EXPECT_THAT(fake.notifier.posted, IsEmpty());
-    Settings::setNotify(true);
+    fake.settings.setNotify(true);
     fake.clock.advance(29 * 60);
     check("низкий");
     EXPECT_THAT(fake.notifier.posted, IsEmpty());  // the repeat counts from the suppressed announcement
@@ -158,10 +170,10 @@ TEST_F(Alerts, SwitchedOffTheLowClockStillRestarts) {
 }
 
 TEST_F(Alerts, SwitchedOffTheFallClockStillRestarts) {
-    Settings::setNotify(false);
+    fake.settings.setNotify(false);
     check("норма", "быстро падает");
     EXPECT_THAT(fake.notifier.posted, IsEmpty());
-    Settings::setNotify(true);
+    fake.settings.setNotify(true);
     fake.clock.advance(19 * 60);
     check("норма");
     check("норма", "быстро падает");
@@ -172,34 +184,49 @@ TEST_F(Alerts, SwitchedOffTheFallClockStillRestarts) {
     EXPECT_THAT(fake.notifier.posted, ElementsAre(fake::FakeNotifier::Posted{"Сахар быстро падает", "Фраза"}));
 }
 
+// Alerts follow the switch; a failure the user must hear of (launch at login) is shown anyway.
 TEST_F(Alerts, ForceShowsEvenWhenSwitchedOff) {
-    Settings::setNotify(false);
-    app->notify("Не удалось", "текст", false);
-    app->notify("Не удалось", "текст", true);
-    EXPECT_THAT(fake.notifier.posted, ElementsAre(fake::FakeNotifier::Posted{"Не удалось", "текст"}));
+    fake.settings.setNotify(false);
+    check("низкий");
+    fake.autostart.error = "текст";
+    app->toggleLaunchAtLogin();
+    EXPECT_THAT(fake.notifier.posted,
+                ElementsAre(fake::FakeNotifier::Posted{"Glucolamp", "Не удалось изменить автозапуск: текст"}));
 }
 
+// The fast-fall alert asks the "fall" clock each time the trend turns to a fast fall.
 TEST_F(Alerts, DueRestartsTheClockOnlyOnYes) {
     const Time t0 = fake.clock.now();
-    EXPECT_TRUE(app->due("fall", 20));
-    EXPECT_EQ(app->lastNotified.at("fall"), t0);
+    check("норма", "быстро падает");  // due
+    EXPECT_EQ(app->state().lastNotified.at("fall"), t0);
     fake.clock.advance(20 * 60 - 1);
-    EXPECT_FALSE(app->due("fall", 20));
-    EXPECT_EQ(app->lastNotified.at("fall"), t0);
-    EXPECT_TRUE(app->due("rise", 20));  // keys are independent
+    check("норма");
+    check("норма", "быстро падает");  // not due
+    EXPECT_EQ(app->state().lastNotified.at("fall"), t0);
+    check("норма", "быстро растёт");  // keys are independent: due
     fake.clock.advance(1);
-    EXPECT_TRUE(app->due("fall", 20));  // exactly the interval: due again
-    EXPECT_EQ(app->lastNotified.at("fall"), t0 + 20 * 60);
+    check("норма");
+    check("норма", "быстро падает");  // exactly the interval: due again
+    EXPECT_EQ(app->state().lastNotified.at("fall"), t0 + 20 * 60);
+    EXPECT_THAT(titles(), ElementsAre("Сахар быстро падает", "Сахар быстро растёт", "Сахар быстро падает"));
 }
 
+// Turning low restarts the "low" clock; staying low repeats once it is 30 minutes old.
 TEST_F(Alerts, AClockSetBackKeepsAKeyWaiting) {
     const Time t0 = fake.clock.now();
-    EXPECT_TRUE(app->due("low", 0));
+    check("низкий");
+    EXPECT_EQ(app->state().lastNotified.at("low"), t0);
     fake.clock.set(t0 - 3600);
-    EXPECT_FALSE(app->due("low", 0));
-    EXPECT_FALSE(app->due("low", 30));
-    fake.clock.set(t0);
-    EXPECT_TRUE(app->due("low", 0));
+    check("норма");
+    check("низкий");  // a restart the clock does not take: its time lies ahead
+    EXPECT_EQ(app->state().lastNotified.at("low"), t0);
+    fake.clock.set(t0 - 3600 + 30 * 60);
+    check("низкий");  // 30 minutes after the set-back check, still not due
+    fake.clock.set(t0 + 30 * 60);
+    check("низкий");  // 30 minutes after the key's time: due
+    EXPECT_EQ(app->state().lastNotified.at("low"), t0 + 30 * 60);
+    EXPECT_THAT(titles(),
+                ElementsAre("Сахар низкий", "Сахар вернулся в норму", "Сахар низкий", "Сахар всё ещё низкий"));
 }
 
 }  // namespace

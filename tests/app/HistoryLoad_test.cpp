@@ -9,7 +9,6 @@
 #include "app/App.h"
 #include "fake/FakeCanvas.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 
 namespace glucolamp {
 namespace {
@@ -27,9 +26,9 @@ std::string curlOutput(const std::string& body, int status) {
 class HistoryLoad : public ::testing::Test {
 protected:
     HistoryLoad() {
-        Settings::setToken("t0ken");
+        fake.settings.setToken("t0ken");
         app = App::create(fake.platform);
-        app->chart.onRedraw = [this] { ++redraws; };
+        app->chart().onRedraw = [this] { ++redraws; };
     }
     // Answers every request with the output for its address; no entry: curl could not start.
     void answerByAddress(std::map<std::string, std::string> outputs) {
@@ -46,8 +45,8 @@ protected:
 };
 
 TEST_F(HistoryLoad, AsksForTheChartsRangeOffTheMainThread) {
-    app->chart.setHours(12);
-    app->loadHistory();
+    app->chart().setHours(12);
+    app->rebuildMenu();
     EXPECT_EQ(fake.work.pendingCount(), 1u);
     EXPECT_TRUE(fake.processes.runs().empty());  // nothing blocking happened on the caller's thread
     fake.settle();
@@ -73,10 +72,10 @@ TEST_P(HistoryOutcome, SetsMessageAndPointsAndRedraws) {
     answerByAddress(c.output ? std::map<std::string, std::string>{{"hours=6", *c.output}}
                              : std::map<std::string, std::string>{});
     redraws = 0;
-    app->loadHistory();
+    app->rebuildMenu();
     fake.settle();
-    EXPECT_EQ(app->chart.message(), c.message);
-    EXPECT_EQ(app->chart.points(), c.points);
+    EXPECT_EQ(app->chart().message(), c.message);
+    EXPECT_EQ(app->chart().points(), c.points);
     EXPECT_GT(redraws, 0);
 }
 
@@ -97,23 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HistoryLoad, AnAnswerForARangeNoLongerShownIsDropped) {
     answerByAddress({{"hours=6", curlOutput(R"({"points": [[1, 6]]})", 200)},
                      {"hours=24", curlOutput(R"({"points": [[2, 24]]})", 200)}});
-    app->chart.onRange = [this](std::int64_t) { app->loadHistory(); };
+    app->chart().onRange = [this](std::int64_t) { app->rebuildMenu(); };
     fake::FakeCanvas canvas;
-    app->chart.draw(canvas, fake.clock.now(), fake.calendar);
+    app->chart().draw(canvas, fake.clock.now(), fake.calendar);
 
-    app->loadHistory();                  // 6 hours
-    fake.work.runNext();                 // its answer is on its way to the main thread
-    app->chart.mouseUp(Point{340, 10});  // the 24-hour button
-    ASSERT_EQ(app->chart.hours(), 24);
+    app->rebuildMenu();                    // 6 hours
+    fake.work.runNext();                   // its answer is on its way to the main thread
+    app->chart().mouseUp(Point{340, 10});  // the 24-hour button
+    ASSERT_EQ(app->chart().hours(), 24);
     redraws = 0;
 
     fake.main.runPending();  // the 6-hour answer arrives
     EXPECT_EQ(redraws, 0);
-    EXPECT_FALSE(app->chart.points());
-    EXPECT_EQ(app->chart.message(), "Загружаю…");
+    EXPECT_FALSE(app->chart().points());
+    EXPECT_EQ(app->chart().message(), "Загружаю…");
 
     fake.settle();  // the 24-hour answer
-    EXPECT_EQ(app->chart.points(), (Points{{{2, 24}}}));
+    EXPECT_EQ(app->chart().points(), (Points{{{2, 24}}}));
     EXPECT_GT(redraws, 0);
 }
 

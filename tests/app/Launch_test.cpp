@@ -5,7 +5,6 @@
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 
 namespace glucolamp {
 namespace {
@@ -25,20 +24,21 @@ protected:
 
 TEST_F(Launch, InitialStateIsConnectingWithNothingHeld) {
     auto app = App::create(fake.platform);
-    EXPECT_TRUE(app->data.empty());
-    EXPECT_EQ(app->lastError, "подключение…");
-    EXPECT_LT(app->lastOk, fake.clock.now() - 180);
-    EXPECT_FALSE(app->fetching);
-    EXPECT_FALSE(app->prevStatus);
-    EXPECT_FALSE(app->prevTrend);
-    EXPECT_TRUE(app->lastNotified.empty());
-    EXPECT_EQ(app->chart.hours(), 6);
+    const AppState& state = app->state();
+    EXPECT_TRUE(state.reading.empty());
+    EXPECT_EQ(state.lastError, "подключение…");
+    EXPECT_LT(state.lastGoodAnswer, fake.clock.now() - 180);
+    EXPECT_FALSE(state.polling);
+    EXPECT_FALSE(state.previousStatus);
+    EXPECT_FALSE(state.previousTrend);
+    EXPECT_TRUE(state.lastNotified.empty());
+    EXPECT_EQ(app->chart().hours(), 6);
     EXPECT_EQ(fake.badgeWindow.label, "…");
     EXPECT_FALSE(fake.badgeWindow.visible);
 }
 
 TEST_F(Launch, WithAStoredTokenNoDialogAndThePollStartsAtOnce) {
-    Settings::setToken("t0ken");
+    fake.settings.setToken("t0ken");
     auto app = App::create(fake.platform);
     const auto trace = launchTrace(*app);
     const auto first = [&](const std::string& prefix) {
@@ -47,19 +47,16 @@ TEST_F(Launch, WithAStoredTokenNoDialogAndThePollStartsAtOnce) {
         return -1;
     };
     EXPECT_EQ(first("dialog."), -1);
-    EXPECT_EQ(trace[0], "item.autosave org.glucolamp.Glucolamp.item");
-    EXPECT_EQ(trace[1], "item.behavior 0");
-    EXPECT_EQ(trace[2], "menu.delegate");
-    EXPECT_EQ(trace[3], "item.openMenuOnClick");
-    EXPECT_EQ(trace[4], "panel.show");
-    EXPECT_EQ(trace[5], "notifier.prepare");
+    EXPECT_EQ(trace[0], "item.openMenuOnClick");
+    EXPECT_EQ(trace[1], "badge.show");
+    EXPECT_EQ(trace[2], "notifier.prepare");
     EXPECT_LT(first("notifier.prepare"), first("item.title"));
     EXPECT_LT(first("item.title"), first("work.submit"));
     EXPECT_LT(first("work.submit"), first("main.timer 30"));
     EXPECT_LT(first("main.timer 30"), first("main.timer 15"));
     EXPECT_EQ(trace.back(), "main.timer 15");
-    EXPECT_TRUE(app->chart.onRange);
-    EXPECT_TRUE(app->panel.onClick);
+    EXPECT_TRUE(app->chart().onRange);
+    EXPECT_TRUE(app->badge().onClick);
 }
 
 TEST_F(Launch, WithoutATokenTheDialogComesBeforeTheFirstTitle) {
@@ -75,22 +72,22 @@ TEST_F(Launch, WithoutATokenTheDialogComesBeforeTheFirstTitle) {
     }
     ASSERT_GT(dialog, 0u);
     EXPECT_LT(dialog, title);
-    EXPECT_EQ(trace[4], "panel.show");  // the badge is on screen before the dialog
+    EXPECT_EQ(trace[1], "badge.show");  // the badge is on screen before the dialog
     EXPECT_EQ(trace.back(), "main.timer 15");
 }
 
 TEST_F(Launch, WithThePanelSettingOffTheBadgeStaysHidden) {
-    Settings::setShowBadge(false);
-    Settings::setToken("t0ken");
+    fake.settings.setShowBadge(false);
+    fake.settings.setToken("t0ken");
     auto app = App::create(fake.platform);
     const auto trace = launchTrace(*app);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "panel.show"), 0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "badge.show"), 0);
     EXPECT_FALSE(fake.badgeWindow.visible);
-    EXPECT_EQ(trace[4], "notifier.prepare");
+    EXPECT_EQ(trace[1], "notifier.prepare");
 }
 
 TEST_F(Launch, TimersPollEveryThirtyAndRedrawEveryFifteenSeconds) {
-    Settings::setToken("t0ken");
+    fake.settings.setToken("t0ken");
     auto app = App::create(fake.platform);
     app->start();
     EXPECT_THAT(fake.main.timerIntervals(), ElementsAre(30, 15));
@@ -99,8 +96,8 @@ TEST_F(Launch, TimersPollEveryThirtyAndRedrawEveryFifteenSeconds) {
 TEST_F(Launch, TimersAndCallbacksDoNothingOnceTheAppIsGone) {
     auto app = App::create(fake.platform);
     app->start();
-    auto onRange = app->chart.onRange;
-    auto onClick = app->panel.onClick;
+    auto onRange = app->chart().onRange;
+    auto onClick = app->badge().onClick;
     app.reset();
     fake.trace.clear();
     fake.advance(60);

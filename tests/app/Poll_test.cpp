@@ -3,28 +3,26 @@
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
+#include "support/Deliver.h"
 
 namespace glucolamp {
 namespace {
 
 using ::testing::IsEmpty;
 
-// curl's standard output as the transport asks for it: the body, a line break, the status.
-fake::FakeChildProcess::Script answering(int status, std::string body) {
-    return
-        [status, body](const ChildRun&) -> std::optional<std::string> { return body + "\n" + std::to_string(status); };
-}
-// What curl prints when nothing answered.
-fake::FakeChildProcess::Script silence() {
-    return [](const ChildRun&) -> std::optional<std::string> { return std::string("\n000"); };
+using test::answering;
+using test::silence;
+
+// A reading as the App makes it from the service's answer.
+Reading readingOf(std::string_view body) {
+    return readingFromBody(body).value();
 }
 
 class Poll : public ::testing::Test {
 protected:
-    void SetUp() override { Settings::setToken("t0ken"); }
+    void SetUp() override { fake.settings.setToken("t0ken"); }
     void poll() {
-        app->fetch();
+        app->refresh();
         fake.settle();
     }
     fake::FakePlatform fake;
@@ -33,31 +31,31 @@ protected:
 
 TEST_F(Poll, FetchTwiceMakesOneRequest) {
     fake.processes.setScript(answering(200, R"({"value":5.4})"));
-    app->fetch();
-    app->fetch();
-    EXPECT_TRUE(app->fetching);
+    app->refresh();
+    app->refresh();
+    EXPECT_TRUE(app->state().polling);
     EXPECT_THAT(fake.processes.runs(), IsEmpty());  // the request waits for the work queue
     EXPECT_EQ(fake.work.pendingCount(), 1u);
     fake.settle();
     EXPECT_EQ(fake.processes.runs().size(), 1u);
-    EXPECT_FALSE(app->fetching);
+    EXPECT_FALSE(app->state().polling);
     EXPECT_EQ(fake.item.title, "5,4");
 }
 
 TEST_F(Poll, InFlightUntilTheResultIsHandledOnTheMainQueue) {
     fake.processes.setScript(answering(200, R"({"value":5.4})"));
-    app->fetch();
+    app->refresh();
     fake.work.runAll();
-    EXPECT_TRUE(app->fetching);  // the answer is in, but not yet handled
-    EXPECT_TRUE(app->data.empty());
+    EXPECT_TRUE(app->state().polling);  // the answer is in, but not yet handled
+    EXPECT_TRUE(app->state().reading.empty());
     fake.main.runPending();
-    EXPECT_FALSE(app->fetching);
-    EXPECT_EQ(field(app->data, "value"), "5.4");
+    EXPECT_FALSE(app->state().polling);
+    EXPECT_EQ(app->state().reading.value, 5.4);
 }
 
 TEST_F(Poll, TheWorkKeepsTheAppAliveUntilItsResultIsHandled) {
     fake.processes.setScript(answering(200, R"({"value":5.4})"));
-    app->fetch();
+    app->refresh();
     std::weak_ptr<App> weak = app;
     app.reset();
     EXPECT_FALSE(weak.expired());
@@ -67,13 +65,15 @@ TEST_F(Poll, TheWorkKeepsTheAppAliveUntilItsResultIsHandled) {
 }
 
 TEST_F(Poll, WithoutATokenNoRequestAndTheDisplayEmpties) {
-    Settings::setToken("");
-    app->data = Reading{{"value", "5.4"}};
+    test::deliver(fake, *app, R"({"value":"5.4"})");
+    ASSERT_FALSE(app->state().reading.empty());
+    const auto requests = fake.processes.runs().size();
+    fake.settings.setToken("");
     poll();
-    EXPECT_THAT(fake.processes.runs(), IsEmpty());
-    EXPECT_FALSE(app->fetching);
-    EXPECT_TRUE(app->data.empty());
-    EXPECT_EQ(app->lastError, "войдите в аккаунт");
+    EXPECT_EQ(fake.processes.runs().size(), requests);  // none since the token went
+    EXPECT_FALSE(app->state().polling);
+    EXPECT_TRUE(app->state().reading.empty());
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
     EXPECT_EQ(fake.item.title, "—");
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
 }
@@ -91,22 +91,28 @@ void PrintTo(const PollCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Reading kHeld{{"value", "5.4"}, {"status", "низкий"}, {"ts", "500"}, {"phrase", "Низко"}};
+// Held before each poll, taken from an answer a minute earlier; its check saw a normal status,
+// so a low one that follows is a change of status.
+const char* const kHeldBody = R"({"value":"5.4","status":"норма","ts":"500","phrase":"В норме"})";
+const Reading kHeld = readingOf(kHeldBody);
 
 class PollOutcome : public Poll, public ::testing::WithParamInterface<PollCase> {};
 
 TEST_P(PollOutcome, FollowsTheDecisionTable) {
     const auto& c = GetParam();
-    app->data = kHeld;
-    const Time heldOk = fake.clock.now() - 60;
-    app->lastOk = heldOk;
-    app->prevStatus = "норма";
+    const Time now = fake.clock.now();
+    const Time heldOk = now - 60;
+    fake.clock.set(heldOk);
+    test::deliver(fake, *app, kHeldBody);
+    ASSERT_EQ(app->state().reading, kHeld);
+    ASSERT_THAT(fake.notifier.posted, IsEmpty());
+    fake.clock.set(now);
     fake.processes.setScript(c.server);
     poll();
-    EXPECT_EQ(app->data, c.data);
-    EXPECT_EQ(app->lastOk, c.lastOkMoves ? fake.clock.now() : heldOk);
-    EXPECT_EQ(app->lastError, c.lastError);
-    EXPECT_EQ(Settings::token(), c.tokenKept ? "t0ken" : "");
+    EXPECT_EQ(app->state().reading, c.data);
+    EXPECT_EQ(app->state().lastGoodAnswer, c.lastOkMoves ? fake.clock.now() : heldOk);
+    EXPECT_EQ(app->state().lastError, c.lastError);
+    EXPECT_EQ(fake.settings.token(), c.tokenKept ? "t0ken" : "");
     std::vector<std::string> titles;
     for (const auto& n : fake.notifier.posted) titles.push_back(n.title);
     EXPECT_EQ(titles, c.notifications);
@@ -118,14 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         PollCase{"NoAnswerKeepsTheReading", silence(), kHeld, false, "нет связи с сервером", true, {}},
         PollCase{"NewerAccepted",
                  answering(200, R"({"value":3.1,"status":"низкий","ts":530,"phrase":null})"),
-                 Reading{{"value", "3.1"}, {"status", "низкий"}, {"ts", "530"}},
+                 readingOf(R"({"value":"3.1","status":"низкий","ts":"530"})"),
                  true,
                  "",
                  true,
                  {"Сахар низкий"}},
         PollCase{"SameTsAcceptedAndChecked",
                  answering(200, R"({"value":5.4,"status":"низкий","ts":"500","phrase":"Низко"})"),
-                 Reading{{"value", "5.4"}, {"status", "низкий"}, {"ts", "500"}, {"phrase", "Низко"}},
+                 readingOf(R"({"value":"5.4","status":"низкий","ts":"500","phrase":"Низко"})"),
                  true,
                  "",
                  true,
@@ -156,7 +162,7 @@ TEST_F(Poll, AfterA401TheNextPollMakesNoRequest) {
 TEST_F(Poll, AGoodButEmptyAnswerLeavesOnlyTheProductName) {
     fake.processes.setScript(answering(200, R"({"value":null})"));
     poll();
-    EXPECT_TRUE(app->data.empty());
+    EXPECT_TRUE(app->state().reading.empty());
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: ");
 }
 
@@ -189,7 +195,7 @@ TEST_F(Poll, WhenTheServerFallsSilentTheReadingAgesAndGreys) {
     EXPECT_EQ(fake.item.title, "5,4→");  // five minutes old plus 3:15: no age yet
     runFor(165);                         // the measurement is 11 minutes old
     EXPECT_EQ(fake.item.title, "5,4→·11м");
-    EXPECT_EQ(app->lastError, "нет связи с сервером");
+    EXPECT_EQ(app->state().lastError, "нет связи с сервером");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 
 namespace glucolamp {
 
@@ -34,10 +33,10 @@ TEST_P(Placement, RestoresTheSavedFrameOrPlacesTheBadgeUnderTheTopRightCorner) {
     fake::FakePlatform fake;
     if (c.saved) fake.badgeWindow.saved[Badge::kSavedFrameName] = *c.saved;
     fake.badgeWindow.screen = c.screen;
-    Badge panel(fake.badgeWindow);
+    Badge badge(fake.badgeWindow, fake.settings);
     EXPECT_EQ(fake.badgeWindow.frame(), c.expected);
     EXPECT_EQ(fake.badgeWindow.label, "…");
-    EXPECT_EQ(fake.badgeWindow.autosaveName, "SugarPanel");
+    EXPECT_EQ(fake.badgeWindow.savedAs, "SugarPanel");
     EXPECT_FALSE(fake.badgeWindow.visible);
 }
 
@@ -55,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PanelLock, TheBadgeIsMovableUnlessTheLockIsStored) {
     for (const bool locked : {false, true}) {
         fake::FakePlatform fake;
-        if (locked) Settings::setBadgeLocked(true);
-        Badge panel(fake.badgeWindow);
+        if (locked) fake.settings.setBadgeLocked(true);
+        Badge badge(fake.badgeWindow, fake.settings);
         EXPECT_EQ(fake.badgeWindow.movable, !locked);
     }
 }
@@ -77,10 +76,10 @@ class Width : public ::testing::TestWithParam<WidthCase> {};
 TEST_P(Width, KeepsTheRightAndBottomEdges) {
     const auto& c = GetParam();
     fake::FakePlatform fake;
-    Badge panel(fake.badgeWindow);
+    Badge badge(fake.badgeWindow, fake.settings);
     fake.badgeWindow.setFrame(c.before);
     fake.badgeWindow.fixedLabelWidth = c.labelWidth;
-    panel.show("5,4 →", Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+    badge.setReading("5,4 →", Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
     EXPECT_EQ(fake.badgeWindow.frame(), c.after);
 }
 
@@ -99,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PanelShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
     fake::FakePlatform fake;
-    Badge panel(fake.badgeWindow);
+    Badge badge(fake.badgeWindow, fake.settings);
     fake.badgeWindow.fixedLabelWidth = 50;
     const Color bg = Color::srgb(0.9, 0.2, 0.1, 0.92);
     const Color fg = Color::named(Color::Name::TextOnPlate);
-    panel.show("12,3 ↑", bg, fg);
+    badge.setReading("12,3 ↑", bg, fg);
     EXPECT_FALSE(fake.badgeWindow.visible);
-    panel.show();
+    badge.show();
     EXPECT_TRUE(fake.badgeWindow.visible);
     EXPECT_EQ(fake.badgeWindow.label, "12,3 ↑");
     EXPECT_EQ(fake.badgeWindow.labelColor, fg);
@@ -130,14 +129,14 @@ class ClickOrDrag : public ::testing::TestWithParam<ClickCase> {};
 TEST_P(ClickOrDrag, OnlyAReleaseAtTheSameOriginClicks) {
     const auto& c = GetParam();
     fake::FakePlatform fake;
-    if (c.locked) Settings::setBadgeLocked(true);
-    Badge panel(fake.badgeWindow);
+    if (c.locked) fake.settings.setBadgeLocked(true);
+    Badge badge(fake.badgeWindow, fake.settings);
     const Rect start = fake.badgeWindow.frame();
     int clicks = 0;
-    panel.onClick = [&] { ++clicks; };
-    panel.mouseDown();
+    badge.onClick = [&] { ++clicks; };
+    badge.mouseDown();
     fake.badgeWindow.drag(c.dx, c.dy);
-    panel.mouseUp();
+    badge.mouseUp();
     EXPECT_EQ(clicks, c.clicks);
     const bool moved = fake.badgeWindow.frame() != start;
     EXPECT_EQ(moved, c.clicks == 0);
@@ -145,7 +144,7 @@ TEST_P(ClickOrDrag, OnlyAReleaseAtTheSameOriginClicks) {
         // The window system saved the new place, and the next badge comes back there.
         EXPECT_EQ(fake.badgeWindow.saved.at("SugarPanel"), fake.badgeWindow.frame());
         const Rect place = fake.badgeWindow.frame();
-        Badge next(fake.badgeWindow);
+        Badge next(fake.badgeWindow, fake.settings);
         EXPECT_EQ(fake.badgeWindow.frame(), place);
     }
 }
@@ -159,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ClickOrDrag,
 
 TEST(ClickOrDragWithoutHandler, AClickWithNoHandlerDoesNothing) {
     fake::FakePlatform fake;
-    Badge panel(fake.badgeWindow);
-    panel.mouseDown();
-    panel.mouseUp();
+    Badge badge(fake.badgeWindow, fake.settings);
+    badge.mouseDown();
+    badge.mouseUp();
     EXPECT_EQ(fake.badgeWindow.frameChanges, 1);  // the first placement only
 }
 

@@ -11,7 +11,6 @@ namespace {
 
 struct AnswerCase {
     const char* name;
-    bool answered;
     std::int64_t status;
     std::string body;
     std::vector<HistoryPoint> points;
@@ -25,7 +24,7 @@ class HistoryAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(HistoryAnswer, ConvertsToPoints) {
     const auto& c = GetParam();
-    EXPECT_EQ(historyFromAnswer(c.answered, c.status, c.body), c.points);
+    EXPECT_EQ(historyFromAnswer(c.status, c.body), c.points);
 }
 
 const std::string kGood = R"({"points": [[1700000000, 5.4], [1700000300, 6]]})";
@@ -34,32 +33,28 @@ const std::vector<HistoryPoint> kGoodPoints{{1700000000, 5.4}, {1700000300, 6}};
 INSTANTIATE_TEST_SUITE_P(
     Chart, HistoryAnswer,
     ::testing::Values(
-        AnswerCase{"good", true, 200, kGood, kGoodPoints},
-        AnswerCase{"other_keys_ignored", true, 200, R"({"unit": "mmol", "points": [[1, 2]], "x": null})", {{1, 2}}},
-        AnswerCase{"empty_points", true, 200, R"({"points": []})", {}},
-        AnswerCase{"one_number_skipped", true, 200, R"({"points": [[1, 2], [3]]})", {{1, 2}}},
-        AnswerCase{"three_numbers_skipped", true, 200, R"({"points": [[1, 2, 3], [4, 5]]})", {{4, 5}}},
-        AnswerCase{"empty_element_skipped", true, 200, R"({"points": [[], [4, 5]]})", {{4, 5}}},
-        AnswerCase{"quoted_number_empties_all", true, 200, R"({"points": [[1, 2], [3, "4"]]})", {}},
-        AnswerCase{"null_element_empties_all", true, 200, R"({"points": [[1, 2], null]})", {}},
-        AnswerCase{"null_number_empties_all", true, 200, R"({"points": [[1, 2], [3, null]]})", {}},
-        AnswerCase{"boolean_empties_all", true, 200, R"({"points": [[1, 2], [3, true]]})", {}},
-        AnswerCase{"nested_array_empties_all", true, 200, R"({"points": [[1, 2], [3, [4]]]})", {}},
-        AnswerCase{"bad_member_in_skipped_element_empties_all", true, 200, R"({"points": [[1, 2], [3, 4, "5"]]})", {}},
-        AnswerCase{"overflowing_number_empties_all", true, 200, R"({"points": [[1, 2], [3, 1e400]]})", {}},
-        AnswerCase{
-            "fraction_kept_integer_value", true, 200, R"({"points": [[1700000000.25, 7]]})", {{1700000000.25, 7.0}}},
-        AnswerCase{
-            "order_kept", true, 200, R"({"points": [[300, 1], [100, 2], [200, 3]]})", {{300, 1}, {100, 2}, {200, 3}}},
-        AnswerCase{"top_level_array", true, 200, R"([[1, 2]])", {}},
-        AnswerCase{"no_points", true, 200, R"({"data": [[1, 2]]})", {}},
-        AnswerCase{"points_null", true, 200, R"({"points": null})", {}},
-        AnswerCase{"points_object", true, 200, R"({"points": {"0": [1, 2]}})", {}},
-        AnswerCase{"points_number", true, 200, R"({"points": 5})", {}},
-        AnswerCase{"not_json", true, 200, "<html>502</html>", {}},
-        AnswerCase{"trailing_garbage", true, 200, kGood + "x", {}},
-        AnswerCase{"status_500_ignored", true, 500, kGood, {}}, AnswerCase{"status_401_ignored", true, 401, kGood, {}},
-        AnswerCase{"no_response", false, 0, kGood, {}}),
+        AnswerCase{"good", 200, kGood, kGoodPoints},
+        AnswerCase{"other_keys_ignored", 200, R"({"unit": "mmol", "points": [[1, 2]], "x": null})", {{1, 2}}},
+        AnswerCase{"empty_points", 200, R"({"points": []})", {}},
+        AnswerCase{"one_number_skipped", 200, R"({"points": [[1, 2], [3]]})", {{1, 2}}},
+        AnswerCase{"three_numbers_skipped", 200, R"({"points": [[1, 2, 3], [4, 5]]})", {{4, 5}}},
+        AnswerCase{"empty_element_skipped", 200, R"({"points": [[], [4, 5]]})", {{4, 5}}},
+        AnswerCase{"quoted_number_empties_all", 200, R"({"points": [[1, 2], [3, "4"]]})", {}},
+        AnswerCase{"null_element_empties_all", 200, R"({"points": [[1, 2], null]})", {}},
+        AnswerCase{"null_number_empties_all", 200, R"({"points": [[1, 2], [3, null]]})", {}},
+        AnswerCase{"boolean_empties_all", 200, R"({"points": [[1, 2], [3, true]]})", {}},
+        AnswerCase{"nested_array_empties_all", 200, R"({"points": [[1, 2], [3, [4]]]})", {}},
+        AnswerCase{"bad_member_in_skipped_element_empties_all", 200, R"({"points": [[1, 2], [3, 4, "5"]]})", {}},
+        AnswerCase{"overflowing_number_empties_all", 200, R"({"points": [[1, 2], [3, 1e400]]})", {}},
+        AnswerCase{"fraction_kept_integer_value", 200, R"({"points": [[1700000000.25, 7]]})", {{1700000000.25, 7.0}}},
+        AnswerCase{"order_kept", 200, R"({"points": [[300, 1], [100, 2], [200, 3]]})", {{300, 1}, {100, 2}, {200, 3}}},
+        AnswerCase{"top_level_array", 200, R"([[1, 2]])", {}},
+        AnswerCase{"no_points", 200, R"({"data": [[1, 2]]})", {}},
+        AnswerCase{"points_null", 200, R"({"points": null})", {}},
+        AnswerCase{"points_object", 200, R"({"points": {"0": [1, 2]}})", {}},
+        AnswerCase{"points_number", 200, R"({"points": 5})", {}}, AnswerCase{"not_json", 200, "<html>502</html>", {}},
+        AnswerCase{"trailing_garbage", 200, kGood + "x", {}}, AnswerCase{"status_500_ignored", 500, kGood, {}},
+        AnswerCase{"status_401_ignored", 401, kGood, {}}, AnswerCase{"no_response_status_0", 0, kGood, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistoryBody, DeepNestingIsRefusedWithoutCrashing) {

@@ -5,7 +5,7 @@
 
 namespace glucolamp::fake {
 
-// The calls the fakes received, in order, as short texts ("panel.show").
+// The calls the fakes received, in order, as short texts ("badge.show").
 using Trace = std::vector<std::string>;
 
 }  // namespace glucolamp::fake

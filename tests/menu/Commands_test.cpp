@@ -4,9 +4,8 @@
 #include <optional>
 
 #include "app/App.h"
-#include "menu/WebAddress.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
+#include "menu/WebAddress.h"
 
 namespace glucolamp {
 namespace {
@@ -20,19 +19,19 @@ protected:
 // The switches, from settings never set: each applies at once; twice brings back the start.
 TEST_F(Commands, NotificationsSwitchStoresItsNegation) {
     app->perform(Command::ToggleNotify);
-    EXPECT_FALSE(Settings::notify());
+    EXPECT_FALSE(fake.settings.notify());
     app->perform(Command::ToggleNotify);
-    EXPECT_TRUE(Settings::notify());
+    EXPECT_TRUE(fake.settings.notify());
 }
 
 TEST_F(Commands, PanelSwitchHidesAndShowsTheBadgeWhereItWas) {
-    app->panel.show();
+    app->badge().show();
     const Rect place = fake.badgeWindow.frame();
     app->perform(Command::ToggleBadge);
-    EXPECT_FALSE(Settings::showBadge());
+    EXPECT_FALSE(fake.settings.showBadge());
     EXPECT_FALSE(fake.badgeWindow.visible);
     app->perform(Command::ToggleBadge);
-    EXPECT_TRUE(Settings::showBadge());
+    EXPECT_TRUE(fake.settings.showBadge());
     EXPECT_TRUE(fake.badgeWindow.visible);
     EXPECT_EQ(fake.badgeWindow.frame(), place);
 }
@@ -40,7 +39,7 @@ TEST_F(Commands, PanelSwitchHidesAndShowsTheBadgeWhereItWas) {
 TEST_F(Commands, LockAppliesToAHiddenBadgeThatStaysFixedWhenShown) {
     EXPECT_TRUE(fake.badgeWindow.movable);
     app->perform(Command::ToggleLock);
-    EXPECT_TRUE(Settings::badgeLocked());
+    EXPECT_TRUE(fake.settings.badgeLocked());
     EXPECT_FALSE(fake.badgeWindow.movable);
     EXPECT_FALSE(fake.badgeWindow.visible);
     app->perform(Command::ToggleBadge);  // off (shown at first by the setting's default)
@@ -48,14 +47,14 @@ TEST_F(Commands, LockAppliesToAHiddenBadgeThatStaysFixedWhenShown) {
     EXPECT_TRUE(fake.badgeWindow.visible);
     EXPECT_FALSE(fake.badgeWindow.movable);
     app->perform(Command::ToggleLock);
-    EXPECT_FALSE(Settings::badgeLocked());
+    EXPECT_FALSE(fake.settings.badgeLocked());
     EXPECT_TRUE(fake.badgeWindow.movable);
 }
 
 TEST_F(Commands, RefreshPollsAtOnce) {
-    Settings::setToken("t0ken");
+    fake.settings.setToken("t0ken");
     app->perform(Command::Refresh);
-    EXPECT_TRUE(app->fetching);
+    EXPECT_TRUE(app->state().polling);
     EXPECT_EQ(fake.work.pendingCount(), 1u);
 }
 
@@ -78,7 +77,7 @@ class Cabinet : public Commands, public ::testing::WithParamInterface<CabinetCas
 
 TEST_P(Cabinet, OpensOnlyAWebAddressUnchanged) {
     const auto& c = GetParam();
-    if (c.stored) Settings::setUrl(*c.stored);
+    if (c.stored) fake.settings.setUrl(*c.stored);
     app->perform(Command::OpenCabinet);
     if (c.opened)
         EXPECT_EQ(fake.browser.opened, std::vector<std::string>{*c.opened});
@@ -121,13 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"https://example.org/a#b#c", false}, AddressCase{"https://example.org/[x]", false},
                       AddressCase{"https://[::1", false}, AddressCase{"https://пример.рф", false}));
 
-// Launch at login: enabled unregisters, any other status registers; a failure is always told.
+// Launch at login: on switches it off, off switches it on; a failure is always told.
 struct LoginCase {
     const char* name;
-    LoginItemStatus before;
+    bool before;
     std::optional<std::string> error;
-    int registers;
-    int unregisters;
+    int enables;
+    int disables;
     bool checkedAfter;
 };
 void PrintTo(const LoginCase& c, std::ostream* out) {
@@ -136,14 +135,14 @@ void PrintTo(const LoginCase& c, std::ostream* out) {
 
 class LaunchAtLoginToggle : public Commands, public ::testing::WithParamInterface<LoginCase> {};
 
-TEST_P(LaunchAtLoginToggle, RegistersOrUnregistersAndTellsAFailureEvenWithNotificationsOff) {
+TEST_P(LaunchAtLoginToggle, SwitchesAndTellsAFailureEvenWithNotificationsOff) {
     const auto& c = GetParam();
-    Settings::setNotify(false);
-    fake.autostart.current = c.before;
+    fake.settings.setNotify(false);
+    fake.autostart.on = c.before;
     fake.autostart.error = c.error;
     app->perform(Command::ToggleLaunchAtLogin);
-    EXPECT_EQ(fake.autostart.registers, c.registers);
-    EXPECT_EQ(fake.autostart.unregisters, c.unregisters);
+    EXPECT_EQ(fake.autostart.enables, c.enables);
+    EXPECT_EQ(fake.autostart.disables, c.disables);
     app->rebuildMenu();
     EXPECT_EQ(fake.menu.items.at(9).checked, c.checkedAfter);
     if (c.error) {
@@ -157,13 +156,9 @@ TEST_P(LaunchAtLoginToggle, RegistersOrUnregistersAndTellsAFailureEvenWithNotifi
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchAtLoginToggle,
-    ::testing::Values(LoginCase{"NotRegistered", LoginItemStatus::NotRegistered, {}, 1, 0, true},
-                      LoginCase{"Enabled", LoginItemStatus::Enabled, {}, 0, 1, false},
-                      LoginCase{"RequiresApprovalRegistersAgain", LoginItemStatus::RequiresApproval, {}, 1, 0, true},
-                      LoginCase{"NotFound", LoginItemStatus::NotFound, {}, 1, 0, true},
-                      LoginCase{"RegisterFails", LoginItemStatus::NotRegistered, "Нет доступа к ~/.config/autostart", 1,
-                                0, false},
-                      LoginCase{"UnregisterFails", LoginItemStatus::Enabled, "Файл занят", 0, 1, true}),
+    ::testing::Values(LoginCase{"Off", false, {}, 1, 0, true}, LoginCase{"On", true, {}, 0, 1, false},
+                      LoginCase{"EnableFails", false, "Нет доступа к ~/.config/autostart", 1, 0, false},
+                      LoginCase{"DisableFails", true, "Файл занят", 0, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
+#include "support/Deliver.h"
 
 namespace glucolamp {
 namespace {
@@ -30,7 +30,7 @@ protected:
 TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
     app->rebuildMenu();
     const std::vector<MenuItem> expected = {
-        row(app->tooltip(), Command::None, false, false),
+        row("Glucolamp: подключение…", Command::None, false, false),
         ofKind(Kind::Chart),
         ofKind(Kind::Separator),
         row("Уведомления на Mac", Command::ToggleNotify, true),
@@ -47,7 +47,7 @@ TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
     EXPECT_EQ(fake.menu.items, expected);
 }
 
-// The rows that follow the settings, the login item and the account.
+// The rows that follow the settings, launch at login and the account.
 struct RowsCase {
     const char* name;
     std::optional<std::string> token;
@@ -55,7 +55,7 @@ struct RowsCase {
     std::optional<bool> notify;
     std::optional<bool> panel;
     std::optional<bool> locked;
-    LoginItemStatus loginItem;
+    bool launchAtLogin;
     // expected
     bool notifyChecked;
     bool panelChecked;
@@ -73,12 +73,12 @@ class Rows : public StatusMenu, public ::testing::WithParamInterface<RowsCase> {
 
 TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
     const auto& c = GetParam();
-    if (c.token) Settings::setToken(*c.token);
-    if (c.email) Settings::setEmail(*c.email);
-    if (c.notify) Settings::setNotify(*c.notify);
-    if (c.panel) Settings::setShowBadge(*c.panel);
-    if (c.locked) Settings::setBadgeLocked(*c.locked);
-    fake.autostart.current = c.loginItem;
+    if (c.token) fake.settings.setToken(*c.token);
+    if (c.email) fake.settings.setEmail(*c.email);
+    if (c.notify) fake.settings.setNotify(*c.notify);
+    if (c.panel) fake.settings.setShowBadge(*c.panel);
+    if (c.locked) fake.settings.setBadgeLocked(*c.locked);
+    fake.autostart.on = c.launchAtLogin;
     app->rebuildMenu();
     const auto& items = fake.menu.items;
     ASSERT_EQ(items.size(), 13u);
@@ -89,15 +89,12 @@ TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
     EXPECT_EQ(items[10], row(c.account, c.accountCommand));
 }
 
-constexpr auto kOff = LoginItemStatus::NotRegistered;
-
-constexpr auto kOn = LoginItemStatus::Enabled;
-constexpr auto kApproval = LoginItemStatus::RequiresApproval;
-constexpr auto kNotFound = LoginItemStatus::NotFound;
+constexpr bool kOff = false;
+constexpr bool kOn = true;
 constexpr const char* kIn = "Войти…";
 
 // clang-format off
-// Given: the token, the e-mail, the three switches, the login item. Expected: the checkmarks of
+// Given: the token, the e-mail, the three switches, launch at login. Expected: the checkmarks of
 // rows 4, 5 and 6, whether row 6 is enabled, the checkmark of row 10, the account item.
 INSTANTIATE_TEST_SUITE_P(
     Table, Rows,
@@ -109,9 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"SwitchesOff",                   {},      {},                 false, false, false, kOff,      false, false, false, false, false, kIn,                        Command::SignIn},
         RowsCase{"PanelOffKeepsTheLockCheckmark", {},      {},                 {},    false, true,  kOff,      true,  false, true,  false, false, kIn,                        Command::SignIn},
         RowsCase{"Locked",                        {},      {},                 {},    true,  true,  kOff,      true,  true,  true,  true,  false, kIn,                        Command::SignIn},
-        RowsCase{"LoginItemEnabled",              {},      {},                 {},    {},    {},    kOn,       true,  true,  false, true,  true,  kIn,                        Command::SignIn},
-        RowsCase{"LoginItemRequiresApproval",     {},      {},                 {},    {},    {},    kApproval, true,  true,  false, true,  false, kIn,                        Command::SignIn},
-        RowsCase{"LoginItemNotFound",             {},      {},                 {},    {},    {},    kNotFound, true,  true,  false, true,  false, kIn,                        Command::SignIn}),
+        RowsCase{"LaunchAtLoginOn",               {},      {},                 {},    {},    {},    kOn,       true,  true,  false, true,  true,  kIn,                        Command::SignIn}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -120,7 +115,7 @@ TEST_F(StatusMenu, EveryOpeningRebuildsFromScratchAndLoadsTheHistoryOnce) {
     app->rebuildMenu();
     const auto first = fake.menu.items;
     EXPECT_EQ(submits(), 1);
-    Settings::setNotify(false);
+    fake.settings.setNotify(false);
     app->rebuildMenu();
     EXPECT_EQ(fake.menu.items.size(), 13u);
     EXPECT_FALSE(fake.menu.items[3].checked);
@@ -128,16 +123,18 @@ TEST_F(StatusMenu, EveryOpeningRebuildsFromScratchAndLoadsTheHistoryOnce) {
 }
 
 TEST_F(StatusMenu, StatusLineIsTheTooltip) {
-    app->lastError = "нет связи с сервером";
+    fake.settings.setToken("t0ken");
+    test::pollWith(fake, *app, test::silence());
+    ASSERT_EQ(fake.item.tooltip, "Glucolamp: нет связи с сервером");
     app->rebuildMenu();
-    EXPECT_EQ(fake.menu.items[0].title, app->tooltip());
+    EXPECT_EQ(fake.menu.items[0].title, fake.item.tooltip);
     EXPECT_FALSE(fake.menu.items[0].enabled);
 }
 
 // The chart's thresholds from the current reading; what does not read as a number leaves them.
 struct BoundsCase {
     const char* name;
-    Reading data;
+    const char* answer;  // the service's answer to the last poll
     double low;
     double high;
     double dayMax;
@@ -150,36 +147,37 @@ class ChartThresholds : public StatusMenu, public ::testing::WithParamInterface<
 
 TEST_P(ChartThresholds, FollowTheReadingOnlyWhereItConverts) {
     const auto& c = GetParam();
-    app->chart.setLow(1);
-    app->chart.setHigh(2);
-    app->chart.setDayMax(3);
-    app->data = c.data;
+    fake.settings.setToken("t0ken");
+    test::deliver(fake, *app, c.answer);
+    app->chart().setLow(1);
+    app->chart().setHigh(2);
+    app->chart().setDayMax(3);
     app->rebuildMenu();
-    EXPECT_EQ(app->chart.low(), c.low);
-    EXPECT_EQ(app->chart.high(), c.high);
-    EXPECT_EQ(app->chart.dayMax(), c.dayMax);
+    EXPECT_EQ(app->chart().low(), c.low);
+    EXPECT_EQ(app->chart().high(), c.high);
+    EXPECT_EQ(app->chart().dayMax(), c.dayMax);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChartThresholds,
-    ::testing::Values(BoundsCase{"NoReading", {}, 1, 2, 3},
-                      BoundsCase{"All", {{"low", "4.2"}, {"high", "9.5"}, {"day_max", "13.1"}}, 4.2, 9.5, 13.1},
-                      BoundsCase{"LowWithoutHigh", {{"low", "3.9"}, {"day_max", "12.1"}}, 1, 2, 12.1},
-                      BoundsCase{"LeadingSpace", {{"low", " 3.9"}, {"high", "9.5"}}, 1, 2, 3},
-                      BoundsCase{"UnitAfterTheNumber", {{"low", "3.9 ммоль"}, {"high", "9.5"}}, 1, 2, 3},
-                      BoundsCase{"EmptyDayMax", {{"low", "4"}, {"high", "9"}, {"day_max", ""}}, 4, 9, 3},
+    ::testing::Values(BoundsCase{"NoReading", "{}", 1, 2, 3},
+                      BoundsCase{"All", R"({"low":"4.2","high":"9.5","day_max":"13.1"})", 4.2, 9.5, 13.1},
+                      BoundsCase{"LowWithoutHigh", R"({"low":"3.9","day_max":"12.1"})", 1, 2, 12.1},
+                      BoundsCase{"LeadingSpace", R"({"low":" 3.9","high":"9.5"})", 1, 2, 3},
+                      BoundsCase{"UnitAfterTheNumber", R"({"low":"3.9 ммоль","high":"9.5"})", 1, 2, 3},
+                      BoundsCase{"EmptyDayMax", R"({"low":"4","high":"9","day_max":""})", 4, 9, 3},
                       // Infinite or NaN bounds would leave the chart without a scale.
-                      BoundsCase{"InfiniteDayMax", {{"day_max", "1e400"}}, 1, 2, 3},
-                      BoundsCase{"NanLow", {{"low", "nan"}, {"high", "9"}}, 1, 2, 3}),
+                      BoundsCase{"InfiniteDayMax", R"({"day_max":"1e400"})", 1, 2, 3},
+                      BoundsCase{"NanLow", R"({"low":"nan","high":"9"})", 1, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatusMenu, AClickOnTheBadgeRebuildsTheMenuAndPopsItUpUnderTheBadge) {
-    Settings::setToken("t0ken");
+    fake.settings.setToken("t0ken");
     app->start();
     fake.menu.items.clear();
     const Rect badge = fake.badgeWindow.frame();
-    app->panel.mouseDown();
-    app->panel.mouseUp();
+    app->badge().mouseDown();
+    app->badge().mouseUp();
     EXPECT_EQ(fake.menu.items.size(), 13u);
     ASSERT_EQ(fake.menu.popUps.size(), 1u);
     EXPECT_EQ(fake.menu.popUps[0], (Point{badge.minX(), badge.maxY() + 4}));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fake/FakeSettingsStore.h"
 #include "fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
 #include "settings/Settings.h"
 #include "support/TokenChecks.h"
 
@@ -10,19 +10,18 @@ namespace {
 
 class SettingsOverFakes : public ::testing::Test {
 protected:
-    SettingsOverFakes() { Settings::install(&defaults, &secrets); }
-    ~SettingsOverFakes() override { Settings::install(nullptr, nullptr); }
-    fake::FakeSettingsStore defaults;
+    fake::FakeSettingsStore store;
     fake::FakeSecretStore secrets;
+    Settings settings{store, secrets};
 };
 
 TEST_F(SettingsOverFakes, FreshInstallation) {
-    EXPECT_TRUE(Settings::notify());
-    EXPECT_TRUE(Settings::showBadge());
-    EXPECT_FALSE(Settings::badgeLocked());
-    EXPECT_EQ(Settings::email(), "");
-    EXPECT_EQ(Settings::url(), Settings::kDefaultUrl);
-    EXPECT_EQ(Settings::token(), "");
+    EXPECT_TRUE(settings.notify());
+    EXPECT_TRUE(settings.showBadge());
+    EXPECT_FALSE(settings.badgeLocked());
+    EXPECT_EQ(settings.email(), "");
+    EXPECT_EQ(settings.url(), Settings::kDefaultUrl);
+    EXPECT_EQ(settings.token(), "");
 }
 
 struct StoredValue {
@@ -39,12 +38,12 @@ class SettingsStoredValue : public SettingsOverFakes, public ::testing::WithPara
 
 TEST_P(SettingsStoredValue, ReadsAsExpected) {
     const auto& c = GetParam();
-    defaults.setRaw(c.key, c.value);
-    EXPECT_EQ(Settings::notify(), c.notify);
-    EXPECT_EQ(Settings::showBadge(), c.panel);
-    EXPECT_EQ(Settings::badgeLocked(), c.panelLocked);
-    EXPECT_EQ(Settings::email(), c.email);
-    EXPECT_EQ(Settings::url(), c.url);
+    store.setRaw(c.key, c.value);
+    EXPECT_EQ(settings.notify(), c.notify);
+    EXPECT_EQ(settings.showBadge(), c.panel);
+    EXPECT_EQ(settings.badgeLocked(), c.panelLocked);
+    EXPECT_EQ(settings.email(), c.email);
+    EXPECT_EQ(settings.url(), c.url);
 }
 
 const char* const kUrl = Settings::kDefaultUrl;
@@ -64,52 +63,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsOverFakes, TogglesWriteThroughAndAreSeenAtOnce) {
-    Settings::setNotify(!Settings::notify());
-    Settings::setBadgeLocked(!Settings::badgeLocked());
-    Settings::setEmail("me@example.org");
-    EXPECT_FALSE(Settings::notify());
-    EXPECT_TRUE(Settings::badgeLocked());
-    EXPECT_EQ(defaults.boolean("notify"), false);
-    EXPECT_EQ(defaults.string("email"), "me@example.org");
+    settings.setNotify(!settings.notify());
+    settings.setBadgeLocked(!settings.badgeLocked());
+    settings.setEmail("me@example.org");
+    EXPECT_FALSE(settings.notify());
+    EXPECT_TRUE(settings.badgeLocked());
+    EXPECT_EQ(store.boolean("notify"), false);
+    EXPECT_EQ(store.string("email"), "me@example.org");
 }
 
 TEST_F(SettingsOverFakes, Token) {
-    test::expectTokenStorage(secrets, [&] { return secrets.itemCount(); });
+    test::expectTokenStorage(settings, secrets, [&] { return secrets.itemCount(); });
 }
 
 TEST_F(SettingsOverFakes, RefusingKeyringReadsEmptyAndKeepsTheItem) {
-    Settings::setToken("kept");
+    settings.setToken("kept");
     secrets.refusing = true;
-    EXPECT_EQ(Settings::token(), "");
-    Settings::setToken("new");
-    Settings::setToken("");
+    EXPECT_EQ(settings.token(), "");
+    settings.setToken("new");
+    settings.setToken("");
     secrets.refusing = false;
-    EXPECT_EQ(Settings::token(), "kept");
+    EXPECT_EQ(settings.token(), "kept");
 }
 
 // A keyring that gives no answer says nothing about the token: the one last known stands, so a
 // slow keyring neither signs the user out nor brings back a removed token.
 TEST_F(SettingsOverFakes, SilentKeyringReadsTheTokenLastKnown) {
     secrets.silent = true;
-    EXPECT_EQ(Settings::token(), "") << "nothing known yet";
+    EXPECT_EQ(settings.token(), "") << "nothing known yet";
     secrets.silent = false;
-    Settings::setToken("first");
+    settings.setToken("first");
     secrets.silent = true;
-    EXPECT_EQ(Settings::token(), "first") << "last stored";
-    Settings::setToken("second");
-    EXPECT_EQ(Settings::token(), "first") << "a write that failed changes nothing";
+    EXPECT_EQ(settings.token(), "first") << "last stored";
+    settings.setToken("second");
+    EXPECT_EQ(settings.token(), "first") << "a write that failed changes nothing";
     secrets.silent = false;
     secrets.store(Settings::kAppId, Settings::kTokenAccount, "from outside");
-    EXPECT_EQ(Settings::token(), "from outside");
+    EXPECT_EQ(settings.token(), "from outside");
     secrets.silent = true;
-    EXPECT_EQ(Settings::token(), "from outside") << "last read";
-    Settings::setToken("");
-    EXPECT_EQ(Settings::token(), "") << "removed, although the keyring did not answer";
+    EXPECT_EQ(settings.token(), "from outside") << "last read";
+    settings.setToken("");
+    EXPECT_EQ(settings.token(), "") << "removed, although the keyring did not answer";
     secrets.silent = false;
-    Settings::setToken("third");
-    Settings::install(&defaults, &secrets);
+    settings.setToken("third");
+    Settings another{store, secrets};
     secrets.silent = true;
-    EXPECT_EQ(Settings::token(), "") << "nothing known after a new install";
+    EXPECT_EQ(another.token(), "") << "nothing known to another Settings";
 }
 
 }  // namespace

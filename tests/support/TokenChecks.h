@@ -10,30 +10,30 @@
 
 namespace glucolamp::test {
 
-// What Settings::token promises over any secret store. Run it with `store` installed as
-// Settings' secret store; itemCount counts the items held under Settings' service and account.
-inline void expectTokenStorage(SecretStore& store, const std::function<std::size_t()>& itemCount) {
-    Settings::setToken("");
-    EXPECT_EQ(Settings::token(), "") << "no item reads as the empty string";
+// What settings.token promises over any secret store. `settings` is over `store`; itemCount
+// counts the items held under the application identifier and the token's account.
+inline void expectTokenStorage(Settings& settings, SecretStore& store, const std::function<std::size_t()>& itemCount) {
+    settings.setToken("");
+    EXPECT_EQ(settings.token(), "") << "no item reads as the empty string";
     EXPECT_EQ(itemCount(), 0u);
 
-    Settings::setToken("");
-    EXPECT_EQ(Settings::token(), "") << "removing when there is nothing";
+    settings.setToken("");
+    EXPECT_EQ(settings.token(), "") << "removing when there is nothing";
 
     const std::string nonAscii = "тёкен·—\u26A0\uFE0F";
-    Settings::setToken(nonAscii);
-    EXPECT_EQ(Settings::token(), nonAscii);
-    EXPECT_EQ(store.read(Settings::kAppId, Settings::kTokenAccount), nonAscii) << "stored as its UTF-8 bytes";
+    settings.setToken(nonAscii);
+    EXPECT_EQ(settings.token(), nonAscii);
+    EXPECT_EQ(store.lookup(Settings::kAppId, Settings::kTokenAccount).bytes, nonAscii) << "stored as its UTF-8 bytes";
 
-    Settings::setToken("second");
-    EXPECT_EQ(Settings::token(), "second");
+    settings.setToken("second");
+    EXPECT_EQ(settings.token(), "second");
     EXPECT_EQ(itemCount(), 1u) << "setting twice leaves one item";
 
     ASSERT_TRUE(store.store(Settings::kAppId, Settings::kTokenAccount, std::string("\xff\xfe\0t", 4)));
-    EXPECT_EQ(Settings::token(), "") << "bytes that are not UTF-8 read as the empty string";
+    EXPECT_EQ(settings.token(), "") << "bytes that are not UTF-8 read as the empty string";
 
-    Settings::setToken("");
-    EXPECT_EQ(Settings::token(), "");
+    settings.setToken("");
+    EXPECT_EQ(settings.token(), "");
     EXPECT_EQ(itemCount(), 0u) << "the empty string removes the item";
 }
 
