@@ -38,7 +38,7 @@ struct LinuxServices {
     SystemInterfaces interfaces;
     DesktopNotifier notifier;
     // Starts the running front end itself at login.
-    AutostartEntry loginItems{AutostartEntry::defaultPath(), AutostartEntry::execLineFor(ownExecutable())};
+    AutostartEntry loginItems{AutostartEntry::defaultPath(), AutostartEntry::execLineForRunning(ownExecutable())};
     XdgBrowser browser;
     ThreadWorkQueue work;
 

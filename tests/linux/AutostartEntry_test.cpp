@@ -94,6 +94,50 @@ TEST(AutostartExecLine, QuotesAndEscapesTheProgramPath) {
     EXPECT_EQ(AutostartEntry::execLineFor(R"(/o/"$`%\x)"), R"("/o/\\"\\$\\`%%\\\\x")");
 }
 
+// The program run from a build folder, and what a folder on PATH holds under its name.
+struct RunningCase {
+    const char* name;
+    enum { Link, Copy, Nothing } onPath;
+    bool byName;  // Exec names the program rather than giving its path
+    friend void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AutostartExecForRunning : public ::testing::TestWithParam<RunningCase> {};
+
+TEST_P(AutostartExecForRunning, NamesTheProgramOnlyWhenPathFindsThisVeryFile) {
+    test::TempFolder temp;
+    const auto build = temp.path() / "my build";
+    const auto bin = temp.path() / "bin";
+    std::filesystem::create_directories(build);
+    std::filesystem::create_directories(bin);
+    const auto running = build / "glucolamp";
+    std::ofstream(running) << "#!/bin/sh\n";
+    ::chmod(running.c_str(), 0755);
+    if (GetParam().onPath == RunningCase::Link) std::filesystem::create_symlink(running, bin / "glucolamp");
+    if (GetParam().onPath == RunningCase::Copy) std::filesystem::copy_file(running, bin / "glucolamp");
+    ::chmod((bin / "glucolamp").c_str(), 0755);
+
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    const std::string exec = AutostartEntry::execLineForRunning(running);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(exec, GetParam().byName ? "glucolamp" : "\"" + running.string() + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutostartExecForRunning,
+                         ::testing::Values(RunningCase{"InstalledAsALinkOnPath", RunningCase::Link, true},
+                                           RunningCase{"AnotherCopyOnPath", RunningCase::Copy, false},
+                                           RunningCase{"RunFromABuildFolder", RunningCase::Nothing, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutostartEntryTest, AnEntryOfAnOlderBuildIsRewrittenWhenSwitchedOn) {
+    put("[Desktop Entry]\nType=Application\nExec=\"/home/me/build/glucolamp\"\nHidden=true\n");
+    AutostartEntry installed{file, "glucolamp"};
+    EXPECT_EQ(installed.registerApp(), std::nullopt);
+    EXPECT_EQ(content(),
+              "[Desktop Entry]\nType=Application\nName=Glucolamp\nExec=glucolamp\nX-GNOME-Autostart-enabled=true\n");
+}
+
 TEST(AutostartPath, IsTheApplicationIdentifierUnderXdgConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved ? saved : "";
