@@ -2,7 +2,7 @@
 #include "menu/ChartBounds.h"
 #include "menu/LaunchAtLogin.h"
 #include "menu/MenuRows.h"
-#include "menu/WebAddress.h"
+#include "net/WebAddress.h"
 #include "settings/Settings.h"
 
 // The status menu and its commands.

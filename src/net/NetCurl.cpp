@@ -5,6 +5,7 @@
 
 #include "net/Net.h"
 #include "net/NetBackends.h"
+#include "net/WebAddress.h"
 #include "platform/ChildProcess.h"
 #include "settings/Settings.h"
 
@@ -60,21 +61,13 @@ std::string configText(const std::optional<std::string>& body) {
     return text;
 }
 
-std::string address(const std::string& path) {
-    const std::string base = Settings::url();
-    const auto first = base.find_first_not_of('/');
-    if (first == std::string::npos) return path;
-    const auto last = base.find_last_not_of('/');
-    return base.substr(first, last - first + 1) + path;
-}
-
 std::vector<std::string> arguments(const std::string& path, const std::optional<std::string>& body,
                                    const std::optional<std::string>& interfaceName) {
     std::vector<std::string> args = {
         "-s", "-m", std::to_string(gTransferLimit.load()), "-K", "-", "-w", "\n%{http_code}"};
     if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
     if (body) args.insert(args.end(), {"-H", "Content-Type: application/json"});
-    std::string url = address(path);
+    std::string url = addressWithPath(Settings::url(), path);
     // A stored address beginning with "-" would be read as an option (-o, -K...); after "--"
     // curl takes it as the address it claims to be, and fails on it.
     if (url.starts_with('-')) args.push_back("--");
