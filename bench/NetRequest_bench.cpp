@@ -2,13 +2,12 @@
 // against a bare curl run of the same request (token on its command line, output discarded).
 // Prints the ratio of the two medians.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <iostream>
 #include <map>
 
+#include "linux/Spawn.h"
 #include "linux/SpawnedProcess.h"
 #include "linux/SystemInterfaces.h"
 #include "net/Net.h"
@@ -16,8 +15,6 @@
 #include "fake/FakeSecretStore.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,15 +33,15 @@ void NetRequest(benchmark::State& state) {
 void BareCurl(benchmark::State& state) {
     const std::string header = std::string("Authorization: Bearer ") + kToken;
     const std::string address = gService->url() + "/api/v1/current";
-    std::vector<std::string> args = {Net::kCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    Spawn::Request curl;
+    curl.args = {Net::kCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
     for (auto _ : state) {
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) state.SkipWithError("no curl");
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const auto pid = Spawn::start(curl);
+        if (!pid) {
+            state.SkipWithError("no curl");
+            break;
+        }
+        const int status = Spawn::waitFor(*pid);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/Net.h"
+#include "net/WebAddress.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -49,15 +50,6 @@ SignInForm form(const std::string& message, const std::string& email) {
     return f;
 }
 
-std::string_view hostOf(std::string_view url) {
-    const auto scheme = url.find("://");
-    if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-    url = url.substr(0, url.find_first_of("/?#"));
-    const auto at = url.rfind('@');
-    if (at != std::string_view::npos) url.remove_prefix(at + 1);
-    return url.substr(0, url.find(':'));
-}
-
 // Spaces (every space separator) and the tab; an undecodable byte is not one.
 bool isSpaceOrTab(utf8proc_int32_t c) {
     return c == '\t' || (c >= 0 && utf8proc_category(c) == UTF8PROC_CATEGORY_ZS);
@@ -66,7 +58,7 @@ bool isSpaceOrTab(utf8proc_int32_t c) {
 }  // namespace
 
 std::string SignIn::hint() {
-    return "Тот же аккаунт, что в личном кабинете " + std::string(hostOf(Settings::kDefaultUrl)) + ".";
+    return "Тот же аккаунт, что в личном кабинете " + hostOf(Settings::kDefaultUrl) + ".";
 }
 
 std::string SignIn::trimmedEmail(std::string_view typed) {

@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "chart/ChartBounds.h"
 #include "menu/MenuRows.h"
-#include "menu/WebAddress.h"
+#include "net/WebAddress.h"
 
 // The status menu and its commands.
 namespace glucolamp {

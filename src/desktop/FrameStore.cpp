@@ -1,12 +1,13 @@
 #include "desktop/FrameStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
+
+#include "linux/AtomicFile.h"
+#include "linux/XdgDirs.h"
 
 namespace glucolamp {
 
@@ -24,15 +25,7 @@ QJsonObject readAll(const std::filesystem::path& file) {
 FrameStore::FrameStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path FrameStore::defaultPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path base;
-    if (config && *config == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home ? home : "") / ".config";
-    }
-    return base / "glucolamp" / "frames.json";
+    return XdgDirs::configHome() / "glucolamp" / "frames.json";
 }
 
 std::optional<Rect> FrameStore::load(const std::string& name) const {
@@ -53,12 +46,11 @@ bool FrameStore::save(const std::string& name, const Rect& frame) {
     QJsonObject all = readAll(file_);
     all.insert(QString::fromStdString(name),
                QJsonObject{{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}});
-    const QString path = QString::fromStdString(file_.string());
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
-    return out.commit();
+    const QByteArray text = QJsonDocument(all).toJson(QJsonDocument::Indented);
+    const std::filesystem::path folder = file_.parent_path();
+    if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;
+    return AtomicFile::replace(file_, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                               0600) == 0;
 }
 
 }  // namespace glucolamp

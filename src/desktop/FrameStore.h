@@ -9,8 +9,8 @@
 namespace glucolamp {
 
 // Window frames saved by name in a small JSON file, {"<name>": {"x", "y", "width", "height"}},
-// written atomically (a temporary file renamed over the old one). An unreadable file or entry
-// reads as nothing saved; saving then starts the file afresh.
+// written atomically (a temporary file renamed over the old one), 0600 in a folder created 0700. An unreadable file or
+// entry reads as nothing saved; saving then starts the file afresh.
 class FrameStore {
 public:
     explicit FrameStore(std::filesystem::path file);

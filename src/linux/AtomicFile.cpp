@@ -1,67 +1,51 @@
 #include "linux/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <glib.h>
+#include <glib/gstdio.h>
 
 #include <cerrno>
-#include <string>
+#include <utility>
 
 namespace glucolamp::AtomicFile {
 namespace {
 
-int writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-// Makes the rename itself durable; a failure here does not undo the replacement.
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// GLib reports file errors as GFileError codes made from the errno; this turns them back.
+int errnoOf(const GError* error) {
+    static constexpr std::pair<GFileError, int> kCodes[] = {
+        {G_FILE_ERROR_EXIST, EEXIST}, {G_FILE_ERROR_ISDIR, EISDIR},
+        {G_FILE_ERROR_ACCES, EACCES}, {G_FILE_ERROR_NAMETOOLONG, ENAMETOOLONG},
+        {G_FILE_ERROR_NOENT, ENOENT}, {G_FILE_ERROR_NOTDIR, ENOTDIR},
+        {G_FILE_ERROR_NXIO, ENXIO},   {G_FILE_ERROR_NODEV, ENODEV},
+        {G_FILE_ERROR_ROFS, EROFS},   {G_FILE_ERROR_TXTBSY, ETXTBSY},
+        {G_FILE_ERROR_FAULT, EFAULT}, {G_FILE_ERROR_LOOP, ELOOP},
+        {G_FILE_ERROR_NOSPC, ENOSPC}, {G_FILE_ERROR_NOMEM, ENOMEM},
+        {G_FILE_ERROR_MFILE, EMFILE}, {G_FILE_ERROR_NFILE, ENFILE},
+        {G_FILE_ERROR_BADF, EBADF},   {G_FILE_ERROR_INVAL, EINVAL},
+        {G_FILE_ERROR_PIPE, EPIPE},   {G_FILE_ERROR_AGAIN, EAGAIN},
+        {G_FILE_ERROR_INTR, EINTR},   {G_FILE_ERROR_IO, EIO},
+        {G_FILE_ERROR_PERM, EPERM},   {G_FILE_ERROR_NOSYS, ENOSYS},
+    };
+    if (error && error->domain == G_FILE_ERROR)
+        for (const auto& [code, number] : kCodes)
+            if (error->code == code) return number;
+    return EIO;
 }
 
 }  // namespace
 
 int createFolders(const std::filesystem::path& folder, mode_t mode) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), mode) == 0 || errno == EEXIST) continue;
-        return errno;
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    return g_mkdir_with_parents(folder.c_str(), static_cast<int>(mode)) == 0 ? 0 : errno;
 }
 
-int replace(const std::filesystem::path& file, std::string_view content, mode_t mode,
-            const std::function<int()>& beforeRename) {
-    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    if (!error) error = writeAll(fd, content);
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && beforeRename) error = beforeRename();
-    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-    if (error) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    syncFolder(folder);
-    return 0;
+int replace(const std::filesystem::path& file, std::string_view content, mode_t mode) {
+    GError* error = nullptr;
+    const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
+    if (g_file_set_contents_full(file.c_str(), content.data(), static_cast<gssize>(content.size()), flags,
+                                 static_cast<int>(mode), &error))
+        return 0;
+    const int number = errnoOf(error);
+    g_error_free(error);
+    return number;
 }
 
 }  // namespace glucolamp::AtomicFile

@@ -1,9 +1,10 @@
 #include "linux/AutostartEntry.h"
 
+#include <glib.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 #include "linux/AtomicFile.h"
@@ -13,15 +14,10 @@
 namespace glucolamp {
 namespace {
 
+constexpr const char* kGroup = "Desktop Entry";
+
 std::string errorText(int error) {
     return std::generic_category().message(error);
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
 }
 
 bool hasControlCharacter(const std::string& text) {
@@ -29,6 +25,19 @@ bool hasControlCharacter(const std::string& text) {
         if (c < 0x20 || c == 0x7f) return true;
     return false;
 }
+
+// A program name that needs no quoting in an Exec value.
+bool isPlainName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!g_ascii_isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+    return true;
+}
+
+struct KeyFileFree {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 
 }  // namespace
 
@@ -55,40 +64,52 @@ std::string AutostartEntry::execLineFor(const std::filesystem::path& program) {
     return line + "\"";
 }
 
-bool AutostartEntry::enabled() {
-    std::ifstream in(file_);
-    if (!in) return false;
-    bool inMainGroup = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trimmed(line);
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string::npos) continue;
-        const std::string key = trimmed(line.substr(0, equals));
-        const std::string value = trimmed(line.substr(equals + 1));
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
-            return false;
+std::string AutostartEntry::execLineForRunning(const std::filesystem::path& running) {
+    const std::string name = running.filename().string();
+    if (isPlainName(name)) {
+        gchar* found = g_find_program_in_path(name.c_str());
+        std::error_code error;
+        const bool same = found && std::filesystem::equivalent(found, running, error) && !error;
+        g_free(found);
+        if (same) return name;
     }
-    return true;
+    return execLineFor(running);
+}
+
+bool AutostartEntry::enabled() {
+    KeyFile entry(g_key_file_new());
+    GError* error = nullptr;
+    if (!g_key_file_load_from_file(entry.get(), file_.c_str(), G_KEY_FILE_NONE, &error)) {
+        // An entry we cannot read does not start us; one that is there but not well formed may.
+        const bool present = error->domain != G_FILE_ERROR;
+        g_error_free(error);
+        return present;
+    }
+    // A key that is missing or not a boolean reads as false (and its error is dropped).
+    const bool hidden = g_key_file_get_boolean(entry.get(), kGroup, "Hidden", nullptr);
+    const bool disabled = g_key_file_has_key(entry.get(), kGroup, "X-GNOME-Autostart-enabled", nullptr) &&
+                          !g_key_file_get_boolean(entry.get(), kGroup, "X-GNOME-Autostart-enabled", &error);
+    if (error) {
+        g_error_free(error);
+        return true;
+    }
+    return !hidden && !disabled;
 }
 
 std::optional<std::string> AutostartEntry::enable() {
     if (execLine_.empty() || hasControlCharacter(execLine_)) return errorText(EINVAL);
-    const std::string entry =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=Glucolamp\n"
-        "Exec=" +
-        execLine_ +
-        "\n"
-        "X-GNOME-Autostart-enabled=true\n";
+    KeyFile entry(g_key_file_new());
+    g_key_file_set_value(entry.get(), kGroup, "Type", "Application");
+    g_key_file_set_value(entry.get(), kGroup, "Name", "Glucolamp");
+    // Already in the format's own escaping (see execLineFor), so set as it is.
+    g_key_file_set_value(entry.get(), kGroup, "Exec", execLine_.c_str());
+    g_key_file_set_boolean(entry.get(), kGroup, "X-GNOME-Autostart-enabled", true);
+    gsize length = 0;
+    gchar* text = g_key_file_to_data(entry.get(), &length, nullptr);
+    const std::string content(text, length);
+    g_free(text);
     if (const int error = AtomicFile::createFolders(file_.parent_path(), 0700)) return errorText(error);
-    if (const int error = AtomicFile::replace(file_, entry, 0644)) return errorText(error);
+    if (const int error = AtomicFile::replace(file_, content, 0644)) return errorText(error);
     return std::nullopt;
 }
 

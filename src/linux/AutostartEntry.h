@@ -7,7 +7,7 @@
 
 namespace glucolamp {
 
-// Launch at login through an XDG autostart entry.
+// Launch at login through an XDG autostart entry, read and written as a GLib key file.
 //
 // Supports: enabled when the entry exists and is not hidden (Hidden=true or
 // X-GNOME-Autostart-enabled=false read as disabled, as desktops do); enabling writes the whole
@@ -26,6 +26,11 @@ public:
     // An Exec value that runs the program with no arguments, quoted and escaped so that any
     // path (spaces, quotes, "$", "%", backslashes) reaches it unchanged.
     static std::string execLineFor(const std::filesystem::path& program);
+    // The Exec value for the running program: its bare name when the program of that name found
+    // on PATH is this very file (an installed copy, so the entry survives an upgrade), otherwise
+    // its absolute path as execLineFor gives it (a build folder). An entry written by an older
+    // build is rewritten the next time launch at login is switched on.
+    static std::string execLineForRunning(const std::filesystem::path& running);
 
     bool enabled() override;
     std::optional<std::string> enable() override;

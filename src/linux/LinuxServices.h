@@ -40,7 +40,7 @@ struct LinuxServices {
     SystemInterfaces interfaces;
     DesktopNotifier notifier;
     // Starts the running front end itself at login.
-    AutostartEntry autostart{AutostartEntry::defaultPath(), AutostartEntry::execLineFor(ownExecutable())};
+    AutostartEntry autostart{AutostartEntry::defaultPath(), AutostartEntry::execLineForRunning(ownExecutable())};
     XdgBrowser browser;
     ThreadWorkQueue work;
 

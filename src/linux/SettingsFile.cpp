@@ -78,18 +78,39 @@ std::string utcStamp() {
     return text;
 }
 
-// Moves a settings file that is not a JSON object aside, under a name no other file has; 0 or
-// errno.
-int setAside(const std::filesystem::path& file) {
-    const std::string base = file.string() + ".corrupt-" + utcStamp();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) == 0) continue;
-        return ::rename(file.c_str(), target.c_str()) == 0 ? 0 : errno;
+// A settings file that is not a JSON object, given a second name no other file has before it
+// is replaced, and the name taken back when the replacement fails.
+class KeptAside {
+public:
+    // A hard link, so the file stays in place meanwhile; where the file system has none, the
+    // file is renamed (and put back on failure). False with errno set when neither worked.
+    bool keep(const std::filesystem::path& file) {
+        const std::string base = file.string() + ".corrupt-" + utcStamp();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name_ = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+            if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+            if (errno == EEXIST) continue;
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV) return false;
+            struct stat info {};
+            if (::lstat(name_.c_str(), &info) == 0) continue;
+            renamed_ = ::rename(file.c_str(), name_.c_str()) == 0;
+            return renamed_;
+        }
+        errno = EEXIST;
+        return false;
     }
-    return EEXIST;
-}
+    // The replacement failed: the file is as it was, under its one name.
+    void undo(const std::filesystem::path& file) {
+        if (renamed_)
+            ::rename(name_.c_str(), file.c_str());
+        else
+            ::unlink(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    bool renamed_ = false;
+};
 
 }  // namespace
 
@@ -136,9 +157,12 @@ bool SettingsFile::write(const std::string& key, const T& value) {
     }
     const std::filesystem::path folder = file_.parent_path();
     if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;
-    // A corrupt file moves aside only once its replacement is safely written.
+    KeptAside aside;
     const bool corrupt = loaded.state == Loaded::State::Corrupt;
-    return AtomicFile::replace(file_, text, 0600, [&] { return corrupt ? setAside(file_) : 0; }) == 0;
+    if (corrupt && !aside.keep(file_)) return false;
+    if (AtomicFile::replace(file_, text, 0600) == 0) return true;
+    if (corrupt) aside.undo(file_);
+    return false;
 }
 
 }  // namespace glucolamp

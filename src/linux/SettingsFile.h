@@ -15,8 +15,8 @@ namespace glucolamp {
 // read); writes that read, change one key and replace the file atomically (temporary file in the
 // same folder, fsync, rename), keeping every other key as it was; the folder created 0700 and
 // the file written 0600; calls from any thread (writers are serialised within the process).
-// A file that is not a JSON object (or nests more than 64 levels deep) reads as empty, and it is renamed aside
-// (settings.json.corrupt-<UTC time>) before the first write replaces it, never deleted.
+// A file that is not a JSON object (or nests more than 64 levels deep) reads as empty, and it is kept aside
+// (settings.json.corrupt-<UTC time>) when the first write replaces it, never deleted.
 // A file that exists but cannot be read makes writes fail rather than lose its content.
 //
 // Does not support: several processes writing at the same moment (the last rename wins); a

@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-extern char** environ;
+#include "linux/Spawn.h"
 
 namespace glucolamp {
 namespace {
@@ -74,11 +72,6 @@ bool setNonBlocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-void reap(pid_t pid) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
 // The child, until reaped: killed and reaped when the parent gives up on it early.
 class Child {
 public:
@@ -88,10 +81,10 @@ public:
     ~Child() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
-        reap(pid_);
+        Spawn::waitFor(pid_);
     }
     void wait() {
-        reap(pid_);
+        Spawn::waitFor(pid_);
         pid_ = -1;
     }
 
@@ -99,54 +92,14 @@ private:
     pid_t pid_;
 };
 
-class SpawnFileActions {
-public:
-    SpawnFileActions() { ::posix_spawn_file_actions_init(&actions_); }
-    ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-};
-
-class SpawnAttributes {
-public:
-    SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-    posix_spawnattr_t* get() { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_;
-};
-
 std::optional<pid_t> spawn(const ChildRun& run, int input, int output) {
-    SpawnFileActions actions;
-    if (::posix_spawn_file_actions_adddup2(actions.get(), input, STDIN_FILENO) != 0 ||
-        ::posix_spawn_file_actions_adddup2(actions.get(), output, STDOUT_FILENO) != 0 ||
-        ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
-        // Descriptors that other parts of the process opened without close-on-exec too.
-        ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3) != 0)
-        return std::nullopt;
-
-    // The caller may ignore or block signals (SIGPIPE above all); the child starts clean.
-    SpawnAttributes attributes;
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    if (::posix_spawnattr_setsigdefault(attributes.get(), &all) != 0 ||
-        ::posix_spawnattr_setsigmask(attributes.get(), &none) != 0 ||
-        ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) != 0)
-        return std::nullopt;
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(run.executable.c_str()));
-    for (const auto& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, run.executable.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0)
-        return std::nullopt;
-    return pid;
+    Spawn::Request request;
+    request.args.push_back(run.executable);
+    request.args.insert(request.args.end(), run.args.begin(), run.args.end());
+    request.input = input;
+    request.output = output;
+    request.error = Spawn::kNull;
+    return Spawn::start(request);
 }
 
 // SIGPIPE is blocked for this thread while it writes to a child that may already have gone;

@@ -4,7 +4,7 @@
 
 namespace glucolamp {
 
-// Runs a program with posix_spawn, its standard input and output on pipes.
+// Runs a program (started by Spawn), its standard input and output on pipes.
 //
 // Supports: an absolute executable path (no shell, no PATH search); the caller's environment
 // and working directory; input of any size written while the output is read, so neither pipe

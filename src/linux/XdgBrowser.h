@@ -5,7 +5,9 @@
 namespace glucolamp {
 
 // Opens an address with xdg-open (found on PATH), started directly without a shell, the
-// address passed as its one argument.
+// address passed as its one argument. xdg-open rather than GIO's default handler: it hands the
+// address to the running desktop's own opener (KDE, XFCE, GNOME and the rest), where GIO reads
+// only the MIME associations.
 //
 // Supports: an address starting with "-" (or an empty one) is refused, so it cannot pass as an
 // option; the child starts in a session of its own with the default signal mask and actions,

@@ -21,6 +21,8 @@ std::filesystem::path homeFolder() {
 
 }  // namespace
 
+// Read afresh on every call rather than through g_get_user_config_dir, which keeps the first
+// answer for the life of the process: a change of $XDG_CONFIG_HOME or $HOME is seen at once.
 std::filesystem::path configHome() {
     // Relative values are invalid by the base-directory rules and are ignored.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') return config;

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "net/Net.h"
+#include "net/WebAddress.h"
 #include "platform/ChildProcess.h"
 #include "settings/Settings.h"
 
@@ -42,14 +43,6 @@ std::string sendableToken(std::string token) {
     return hasControlCharacter(token) ? std::string() : token;
 }
 
-// The base address without the slashes around it, then the path.
-std::string address(const std::string& base, const std::string& path) {
-    const auto first = base.find_first_not_of('/');
-    if (first == std::string::npos) return path;
-    const auto last = base.find_last_not_of('/');
-    return base.substr(first, last - first + 1) + path;
-}
-
 // An optional sign and one or more digits, nothing else.
 std::optional<std::int64_t> decimalInteger(std::string_view text) {
     bool negative = false;
@@ -80,7 +73,7 @@ std::vector<std::string> Net::curlArguments(const std::string& path, const std::
         "-s", "-m", std::to_string(options_.transferLimitSeconds), "-K", "-", "-w", "\n%{http_code}"};
     if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
     if (body) args.insert(args.end(), {"-H", "Content-Type: application/json"});
-    std::string url = address(settings_.url(), path);
+    std::string url = addressWithPath(settings_.url(), path);
     // A stored address beginning with "-" would be read as an option (-o, -K...); after "--"
     // curl takes it as the address it claims to be, and fails on it.
     if (url.starts_with('-')) args.push_back("--");

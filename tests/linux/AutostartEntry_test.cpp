@@ -28,27 +28,27 @@ protected:
 };
 
 TEST_F(AutostartEntryTest, RegisterThenUnregister) {
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
-    EXPECT_EQ(entry.registerApp(), std::nullopt);
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(entry.enabled(), false);
+    EXPECT_EQ(entry.enable(), std::nullopt);
+    EXPECT_EQ(entry.enabled(), true);
     EXPECT_EQ(content(),
               "[Desktop Entry]\nType=Application\nName=Glucolamp\nExec=/usr/bin/glucolamp\n"
               "X-GNOME-Autostart-enabled=true\n");
     EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"org.glucolamp.Glucolamp.desktop"});
 
-    EXPECT_EQ(entry.unregisterApp(), std::nullopt);
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(entry.disable(), std::nullopt);
+    EXPECT_EQ(entry.enabled(), false);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(entry.unregisterApp(), std::nullopt) << "no entry is not an error";
+    EXPECT_EQ(entry.disable(), std::nullopt) << "no entry is not an error";
 }
 
 class AutostartHidden : public AutostartEntryTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(AutostartHidden, ReadsAsNotRegisteredAndRegisteringEnablesIt) {
     put(std::string("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n") + GetParam() + "\n");
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
-    EXPECT_EQ(entry.registerApp(), std::nullopt);
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(entry.enabled(), false);
+    EXPECT_EQ(entry.enable(), std::nullopt);
+    EXPECT_EQ(entry.enabled(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
 
 TEST_F(AutostartEntryTest, AKeyInAnotherGroupDoesNotHideIt) {
     put("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n[Desktop Action x]\nHidden=true\n");
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(entry.enabled(), true);
 }
 
 TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
@@ -66,25 +66,25 @@ TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
     std::optional<std::string> error;
     {
         test::FilePermissionsApply obeyed;
-        error = entry.registerApp();
+        error = entry.enable();
     }
     EXPECT_EQ(error, "Permission denied");
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(entry.enabled(), false);
 
     ::chmod(folder.c_str(), 0700);
-    ASSERT_EQ(entry.registerApp(), std::nullopt);
+    ASSERT_EQ(entry.enable(), std::nullopt);
     ::chmod(folder.c_str(), 0500);
     {
         test::FilePermissionsApply obeyed;
-        error = entry.unregisterApp();
+        error = entry.disable();
     }
     EXPECT_EQ(error, "Permission denied");
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(entry.enabled(), true);
 }
 
 TEST_F(AutostartEntryTest, AnExecLineWithALineBreakIsRefused) {
     AutostartEntry injected(file, "/usr/bin/glucolamp\nHidden=false");
-    EXPECT_EQ(injected.registerApp(), "Invalid argument");
+    EXPECT_EQ(injected.enable(), "Invalid argument");
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -92,6 +92,50 @@ TEST(AutostartExecLine, QuotesAndEscapesTheProgramPath) {
     EXPECT_EQ(AutostartEntry::execLineFor("/usr/bin/glucolamp"), R"("/usr/bin/glucolamp")");
     EXPECT_EQ(AutostartEntry::execLineFor("/opt/My Apps/glucolamp"), R"("/opt/My Apps/glucolamp")");
     EXPECT_EQ(AutostartEntry::execLineFor(R"(/o/"$`%\x)"), R"("/o/\\"\\$\\`%%\\\\x")");
+}
+
+// The program run from a build folder, and what a folder on PATH holds under its name.
+struct RunningCase {
+    const char* name;
+    enum { Link, Copy, Nothing } onPath;
+    bool byName;  // Exec names the program rather than giving its path
+    friend void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AutostartExecForRunning : public ::testing::TestWithParam<RunningCase> {};
+
+TEST_P(AutostartExecForRunning, NamesTheProgramOnlyWhenPathFindsThisVeryFile) {
+    test::TempFolder temp;
+    const auto build = temp.path() / "my build";
+    const auto bin = temp.path() / "bin";
+    std::filesystem::create_directories(build);
+    std::filesystem::create_directories(bin);
+    const auto running = build / "glucolamp";
+    std::ofstream(running) << "#!/bin/sh\n";
+    ::chmod(running.c_str(), 0755);
+    if (GetParam().onPath == RunningCase::Link) std::filesystem::create_symlink(running, bin / "glucolamp");
+    if (GetParam().onPath == RunningCase::Copy) std::filesystem::copy_file(running, bin / "glucolamp");
+    ::chmod((bin / "glucolamp").c_str(), 0755);
+
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    const std::string exec = AutostartEntry::execLineForRunning(running);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(exec, GetParam().byName ? "glucolamp" : "\"" + running.string() + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutostartExecForRunning,
+                         ::testing::Values(RunningCase{"InstalledAsALinkOnPath", RunningCase::Link, true},
+                                           RunningCase{"AnotherCopyOnPath", RunningCase::Copy, false},
+                                           RunningCase{"RunFromABuildFolder", RunningCase::Nothing, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutostartEntryTest, AnEntryOfAnOlderBuildIsRewrittenWhenSwitchedOn) {
+    put("[Desktop Entry]\nType=Application\nExec=\"/home/me/build/glucolamp\"\nHidden=true\n");
+    AutostartEntry installed{file, "glucolamp"};
+    EXPECT_EQ(installed.enable(), std::nullopt);
+    EXPECT_EQ(content(),
+              "[Desktop Entry]\nType=Application\nName=Glucolamp\nExec=glucolamp\nX-GNOME-Autostart-enabled=true\n");
 }
 
 TEST(AutostartPath, IsTheApplicationIdentifierUnderXdgConfigHome) {

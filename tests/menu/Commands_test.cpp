@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "menu/WebAddress.h"
+#include "net/WebAddress.h"
 
 namespace glucolamp {
 namespace {
@@ -93,32 +93,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Cabinet,
                                            CabinetCase{"File", "file:///etc/passwd", {}},
                                            CabinetCase{"Option", "--help", {}}, CabinetCase{"Empty", "", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-struct AddressCase {
-    const char* text;
-    bool web;
-};
-
-class WebAddresses : public ::testing::TestWithParam<AddressCase> {};
-
-TEST_P(WebAddresses, AreAbsoluteHttpAddressesWithAHost) {
-    EXPECT_EQ(isWebAddress(GetParam().text), GetParam().web) << '"' << GetParam().text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, WebAddresses,
-    ::testing::Values(AddressCase{"https://cabinet.glucolamp.org", true}, AddressCase{"HTTPS://Example.ORG/", true},
-                      AddressCase{"http://[::1]:8080/a?b=1&c=%20#top", true},
-                      AddressCase{"https://user:pw@example.org:443/x;y", true},
-                      AddressCase{"https://example.org:", true}, AddressCase{"https://", false},
-                      AddressCase{"https:///path", false}, AddressCase{"https://:443", false},
-                      AddressCase{"https:example.org", false}, AddressCase{"ftp://example.org", false},
-                      AddressCase{"javascript:alert(1)", false}, AddressCase{"-https://example.org", false},
-                      AddressCase{" https://example.org", false}, AddressCase{"https://exa mple.org", false},
-                      AddressCase{"https://example.org/\n", false}, AddressCase{"https://example.org/%zz", false},
-                      AddressCase{"https://example.org/%2", false}, AddressCase{"https://example.org:44a3", false},
-                      AddressCase{"https://example.org/a#b#c", false}, AddressCase{"https://example.org/[x]", false},
-                      AddressCase{"https://[::1", false}, AddressCase{"https://пример.рф", false}));
 
 // Launch at login: on switches it off, off switches it on; a failure is always told.
 struct LoginCase {

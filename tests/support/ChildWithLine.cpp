@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "linux/Spawn.h"
 
 namespace glucolamp::test {
 namespace {
@@ -32,16 +30,12 @@ std::string readFirstLine(int fd, std::chrono::milliseconds limit) {
 }  // namespace
 
 ChildWithLine::ChildWithLine(std::vector<std::string> args, std::chrono::milliseconds limit) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    Spawn::Request request;
+    request.args = std::move(args);
+    request.output = out[1];
+    pid_ = Spawn::start(request).value_or(-1);
     ::close(out[1]);
     if (pid_ > 0) firstLine_ = readFirstLine(out[0], limit);
     ::close(out[0]);
@@ -50,8 +44,7 @@ ChildWithLine::ChildWithLine(std::vector<std::string> args, std::chrono::millise
 ChildWithLine::~ChildWithLine() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    Spawn::waitFor(pid_);
 }
 
 }  // namespace glucolamp::test

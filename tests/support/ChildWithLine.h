@@ -9,7 +9,7 @@
 namespace glucolamp::test {
 
 // A helper process that announces itself with one line on standard output (an address,
-// "ready"): started with posix_spawn, stopped with SIGTERM and reaped on destruction.
+// "ready"): started with Spawn, stopped with SIGTERM and reaped on destruction.
 class ChildWithLine {
 public:
     // args[0] is the absolute path of the program.

@@ -6,7 +6,6 @@
 #include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "linux/Spawn.h"
 
 namespace glucolamp::test {
 namespace {
@@ -29,44 +28,22 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(20);
 
-std::vector<char*> argvOf(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
 // Spawns a program with its standard output on `output`; without one, it and standard error
 // go to /dev/null.
 pid_t start(std::vector<std::string> args, int output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    auto argv = argvOf(args);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + args[0]);
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    Spawn::Request request;
+    request.args = std::move(args);
+    request.input = Spawn::kNull;
+    request.output = output >= 0 ? output : Spawn::kNull;
+    request.error = output >= 0 ? Spawn::kInherit : Spawn::kNull;
+    const auto pid = Spawn::start(request);
+    if (!pid) throw std::runtime_error("cannot start " + request.args[0]);
+    return *pid;
 }
 
 void openssl(std::vector<std::string> args) {
     args.insert(args.begin(), "/usr/bin/openssl");
-    const int status = waitFor(start(args, -1));
+    const int status = Spawn::waitFor(start(args, -1));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("openssl " + args[1] + " failed");
 }
 
@@ -158,7 +135,7 @@ SampleService::~SampleService() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (done != pid_) {
             kill(pid_, SIGKILL);
-            waitFor(pid_);
+            Spawn::waitFor(pid_);
             ADD_FAILURE() << "the sample service did not end on SIGTERM";
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ADD_FAILURE() << "the sample service ended with status " << status;
