@@ -74,7 +74,7 @@ controls=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | sed 's|^\./||' | grep -
 dpkg-deb -f "$package" Depends | grep -Eq '(^|, )curl(,|$)' || fail "the package does not depend on curl"
 say "lintian:"
 lintian_status=0
-lintian --fail-on error --allow-root --display-info "$package" 2>&1 | sed 's/^/package-check:   /' ||
+lintian --fail-on error --display-info "$package" 2>&1 | sed 's/^/package-check:   /' ||
   lintian_status=$?
 ((lintian_status == 0)) || fail "lintian reported errors"
 

@@ -89,7 +89,9 @@ PlatformStartGuard::PlatformStartGuard(const char* line) {
     previousHandler = qInstallMessageHandler(holdOrFail);
 }
 
-PlatformStartGuard::~PlatformStartGuard() { started(); }
+PlatformStartGuard::~PlatformStartGuard() {
+    started();
+}
 
 void PlatformStartGuard::started() {
     if (!heldMessages) return;
