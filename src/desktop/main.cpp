@@ -34,6 +34,9 @@ constexpr const char* kUsage =
 constexpr const char* kNoDisplay =
     "glucolamp: no display to draw on (neither X11 nor Wayland answered); for terminals and status bars, run "
     "glucolamp-line";
+constexpr const char* kPlatformFailed =
+    "glucolamp: no display to draw on (Qt's platform plugin could not start); for terminals and status bars, run "
+    "glucolamp-line";
 
 }  // namespace
 
@@ -50,8 +53,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // Qt still gives up on a display that answered above but will not take a window (the
-    // platform plugin missing, say); it then ends the process with the same line.
-    PlatformStartGuard guard(kNoDisplay);
+    // platform plugin missing, say); it then ends the process with a line of the same kind.
+    PlatformStartGuard guard(kPlatformFailed);
     QApplication qt(argc, argv);
     guard.started();
     QApplication::setApplicationName(QStringLiteral("Glucolamp"));
