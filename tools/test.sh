@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Glucolamp and runs every test: a release build, then the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzz target.
-# Installs missing packages when run as root.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the Debian package (a packager's plain
+# build, installed and removed again), then a short run of each fuzz target.
+# Installs missing packages first (as root, or through sudo for another user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -14,6 +15,8 @@ for preset in release debug; do
   cmake --build --preset "$preset"
   bash tools/session.sh ctest --preset "$preset" | tee -a "$log"
 done
+echo "== package (a packager's plain Release build, the .deb, installed with apt-get and removed)"
+bash tools/package-check.sh
 echo "== fuzz (a short run of each target)"
 bash tools/fuzz.sh "${GLUCOLAMP_FUZZ_SECONDS:-45}"
 # ctest's summaries of both passes, as one closing line.

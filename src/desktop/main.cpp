@@ -2,24 +2,61 @@
 // dialog over the core, with the real Linux services behind it.
 #include <QApplication>
 #include <QTimer>
+#include <iostream>
 
 #include "app/App.h"
+#include "desktop/DisplayCheck.h"
 #include "desktop/QtApplication.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtMainQueue.h"
 #include "desktop/QtMenu.h"
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QtStatusItem.h"
+#include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
 #include "settings/Settings.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: glucolamp [--help | --version]\n"
+    "Shows the current blood-sugar reading from your glucose service in the desktop's status\n"
+    "area, with a menu (the state in words, a chart of the last hours, the commands) and a small\n"
+    "badge on the screen.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Settings: $XDG_CONFIG_HOME/glucolamp/settings.json (by default ~/.config/glucolamp/settings.json).\n"
+    "Access token: the keyring (Secret Service) item service=org.glucolamp.Glucolamp account=token.\n"
+    "Without a desktop, glucolamp-line shows the reading in a terminal or a status bar.\n";
+
+constexpr const char* kNoDisplay =
+    "glucolamp: no display to draw on (neither X11 nor Wayland answered); for terminals and status bars, run "
+    "glucolamp-line";
+constexpr const char* kPlatformFailed =
+    "glucolamp: no display to draw on (Qt's platform plugin could not start); for terminals and status bars, run "
+    "glucolamp-line";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace glucolamp;
+    const ProgramInfo program{"glucolamp", GLUCOLAMP_VERSION, kUsage};
+    if (auto status = handleCommandLine(program, argc, argv, std::cout, std::cerr)) return *status;
+    if (!displayReachable()) {
+        std::cerr << kNoDisplay << std::endl;
+        return 1;
+    }
     // The badge must stay where the user put it and above other windows, which Wayland does not
     // let a client ask for; under XWayland it can. The user's own choice of platform stands.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt still gives up on a display that answered above but will not take a window (the
+    // platform plugin missing, say); it then ends the process with a line of the same kind.
+    PlatformStartGuard guard(kPlatformFailed);
     QApplication qt(argc, argv);
+    guard.started();
     QApplication::setApplicationName(QStringLiteral("Glucolamp"));
     QApplication::setDesktopFileName(QString::fromLatin1(Settings::kAppId));
     // A status-area application: closing the dialog or hiding the badge must not end it.

@@ -14,11 +14,26 @@
 #include "line/LoopApplication.h"
 #include "line/NullMenu.h"
 #include "line/TerminalSignInDialog.h"
+#include "linux/CommandLine.h"
 #include "linux/GlibMainQueue.h"
 #include "linux/LinuxServices.h"
 
 namespace glucolamp {
 namespace {
+
+constexpr const char* kUsage =
+    "usage: glucolamp-line [--help | --version]\n"
+    "Prints the current blood-sugar reading from your glucose service as one line of JSON after\n"
+    "every redraw, for status bars and terminals:\n"
+    "  {\"text\":\"6,0→\",\"tooltip\":\"…\",\"class\":\"normal\"}  (class: normal, low, high or stale)\n"
+    "Started in a terminal without a stored token, it asks for the e-mail and the password.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Signals: SIGUSR1 polls the service at once; SIGINT and SIGTERM end it.\n"
+    "Settings: $XDG_CONFIG_HOME/glucolamp/settings.json (by default ~/.config/glucolamp/settings.json).\n"
+    "Access token: the keyring (Secret Service) item service=org.glucolamp.Glucolamp account=token.\n";
 
 gboolean quitLoop(gpointer loop) {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -73,7 +88,9 @@ int run() {
 }  // namespace
 }  // namespace glucolamp
 
-int main() {
+int main(int argc, char** argv) {
+    const glucolamp::ProgramInfo program{"glucolamp-line", GLUCOLAMP_VERSION, glucolamp::kUsage};
+    if (auto status = glucolamp::handleCommandLine(program, argc, argv, std::cout, std::cerr)) return *status;
     // A status bar that goes away shows up as a failed write, which ends the loop.
     std::signal(SIGPIPE, SIG_IGN);
     return glucolamp::run();
