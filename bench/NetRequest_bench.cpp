@@ -9,11 +9,11 @@
 #include <iostream>
 #include <map>
 
+#include "fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
 #include "linux/SpawnedProcess.h"
 #include "linux/SystemInterfaces.h"
 #include "net/Net.h"
-#include "fake/FakeSettingsStore.h"
-#include "fake/FakeSecretStore.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 

@@ -16,10 +16,10 @@ namespace glucolamp {
 
 // The application's run-time state. Read and written on the main thread only.
 struct AppState {
-    Reading reading;                        // the current reading; empty when there is none
-    Time lastGoodAnswer = kNever;           // when the service last answered a poll well
-    std::string lastError = "подключение…";  // why there is no reading, in the status text
-    bool polling = false;                   // a poll is on its way
+    Reading reading;                            // the current reading; empty when there is none
+    Time lastGoodAnswer = kNever;               // when the service last answered a poll well
+    std::string lastError = "подключение…";     // why there is no reading, in the status text
+    bool polling = false;                       // a poll is on its way
     std::optional<std::string> previousStatus;  // what the alert rules saw last
     std::optional<std::string> previousTrend;
     std::map<std::string, Time> lastNotified;  // each alert's rate-limit clock
@@ -75,7 +75,8 @@ private:
     // Appends one action item to the menu.
     void add(const std::string& title, Command command, bool checked = false, bool enabled = true);
 
-    Platform& platform_;
+    // A copy: the front end's own Platform value may go before the last task holding the App.
+    const Platform platform_;
     Settings settings_;
     Net net_;
     ChartView chart_;

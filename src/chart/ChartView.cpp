@@ -106,8 +106,8 @@ void ChartView::drawButtons(Canvas& canvas) {
         const std::string label = hoursLabel(h);
         const double w = canvas.textWidth(label, kSmallStyle);
         const Rect rect{right - w - 12, 5, w + 12, 17};
-        const Color fill = h == hours_ ? Color::named(Color::Name::SelectedButton, 0.35)
-                                       : Color::named(Color::Name::Button);
+        const Color fill =
+            h == hours_ ? Color::named(Color::Name::SelectedButton, 0.35) : Color::named(Color::Name::Button);
         canvas.fillRoundedRect(rect, 5, 5, fill);
         canvas.drawText(label, Point{rect.minX() + 6, rect.minY() + 2}, kSmallStyle);
         buttons_.emplace_back(rect, h);

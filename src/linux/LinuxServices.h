@@ -28,8 +28,8 @@ struct LinuxServices {
     // The whole platform: these services with the front end's own parts.
     Platform platform(MainQueue& main, StatusItem& item, Menu& menu, BadgeWindow& badgeWindow, SignInDialog& dialog,
                       Application& application) {
-        return {clock,     main,     work,        item,    menu,        badgeWindow, calendar,  dialog,
-                notifier,  autostart, browser,    application, settings, secrets,     processes, interfaces};
+        return {clock,    main,      work,    item,        menu,     badgeWindow, calendar,  dialog,
+                notifier, autostart, browser, application, settings, secrets,     processes, interfaces};
     }
 
     SystemClock clock;

@@ -14,7 +14,7 @@ struct MenuState {
     bool badge = true;
     bool badgeLocked = false;
     bool launchAtLogin = false;
-    bool signedIn = false;       // a token is stored
+    bool signedIn = false;  // a token is stored
     std::string email;
 };
 

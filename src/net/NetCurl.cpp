@@ -75,7 +75,7 @@ std::string Net::configText(const std::optional<std::string>& body) {
 }
 
 std::vector<std::string> Net::curlArguments(const std::string& path, const std::optional<std::string>& body,
-                                           const std::optional<std::string>& interfaceName) {
+                                            const std::optional<std::string>& interfaceName) {
     std::vector<std::string> args = {
         "-s", "-m", std::to_string(options_.transferLimitSeconds), "-K", "-", "-w", "\n%{http_code}"};
     if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});

@@ -31,7 +31,7 @@ struct PollDecision {
     };
     Outcome outcome = Outcome::NoAnswer;
     std::optional<Reading> reading;  // replaces the held reading when present (an empty one empties it)
-    bool answeredWell = false;    // the server answered 200 with an object: the last good answer is now
+    bool answeredWell = false;       // the server answered 200 with an object: the last good answer is now
     std::string lastError;
     bool deleteToken = false;
     bool checkAlerts = false;

@@ -16,9 +16,9 @@ struct Reading {
     // Whether the answer had any member that is not null. An answer without one ({}) shows as
     // no reading at all, like the empty reading held before the first answer.
     bool hasMembers = false;
-    std::optional<double> value;   // "value": the sugar, in the service's unit
-    std::optional<double> ts;      // "ts": when it was measured, in seconds since 1970 UTC
-    std::optional<double> low;     // "low", "high": the target range
+    std::optional<double> value;  // "value": the sugar, in the service's unit
+    std::optional<double> ts;     // "ts": when it was measured, in seconds since 1970 UTC
+    std::optional<double> low;    // "low", "high": the target range
     std::optional<double> high;
     std::optional<double> dayMax;  // "day_max": the day's highest value
     std::string arrow;             // "arrow": the trend arrow shown after the value

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "platform/SettingsStore.h"
 #include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
 
 namespace glucolamp {
 namespace {

@@ -27,8 +27,7 @@ Time local(int hour, int minute, int second = 0) {
 const Color kGreen = Color::srgb(0.29, 0.87, 0.5);
 const Color kAmber = Color::srgb(0.98, 0.75, 0.14);
 const Color kRed = Color::srgb(0.97, 0.44, 0.44);
-const TextStyle kSmall{Font{Font::Family::System, 10, Font::Weight::Regular},
-                       Color::named(Color::Name::SecondaryText)};
+const TextStyle kSmall{Font{Font::Family::System, 10, Font::Weight::Regular}, Color::named(Color::Name::SecondaryText)};
 
 void expectRectNear(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);

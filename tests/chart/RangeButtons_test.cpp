@@ -112,8 +112,7 @@ TEST_F(RangeButtons, AfterAClickTheNextDrawShowsTheNewRangeAndTheMessage) {
     chart.mouseUp(Point{230, 10});
     draw();
     EXPECT_EQ(canvas.ops.front().text, "Сахар за 3 ч");
-    EXPECT_EQ(canvas.of(Op::Kind::FillRoundedRect)[3].color,
-              Color::named(Color::Name::SelectedButton, 0.35));
+    EXPECT_EQ(canvas.of(Op::Kind::FillRoundedRect)[3].color, Color::named(Color::Name::SelectedButton, 0.35));
     EXPECT_EQ(canvas.ops.back().text, "Нет данных за этот период");
 }
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "platform/BadgeWindow.h"
 #include "fake/FakeCanvas.h"
 #include "fake/Trace.h"
+#include "platform/BadgeWindow.h"
 
 namespace glucolamp::fake {
 

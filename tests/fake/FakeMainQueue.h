@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/MainQueue.h"
 #include "fake/FakeClock.h"
 #include "fake/Trace.h"
+#include "platform/MainQueue.h"
 
 namespace glucolamp::fake {
 

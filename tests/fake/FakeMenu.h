@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Menu.h"
 #include "fake/Trace.h"
+#include "platform/Menu.h"
 
 namespace glucolamp::fake {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Notifier.h"
 #include "fake/Trace.h"
+#include "platform/Notifier.h"
 
 namespace glucolamp::fake {
 

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "net/Net.h"
-#include "platform/Platform.h"
-#include "settings/Settings.h"
+#include "fake/FakeAutostart.h"
+#include "fake/FakeBadgeWindow.h"
 #include "fake/FakeBrowser.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeChildProcess.h"
 #include "fake/FakeClock.h"
-#include "fake/FakeSettingsStore.h"
 #include "fake/FakeInterfaceList.h"
-#include "fake/FakeAutostart.h"
 #include "fake/FakeMainQueue.h"
 #include "fake/FakeMenu.h"
 #include "fake/FakeNotifier.h"
-#include "fake/FakeBadgeWindow.h"
 #include "fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
 #include "fake/FakeSignInDialog.h"
 #include "fake/FakeStatusItem.h"
 #include "fake/FakeWorkQueue.h"
 #include "fake/Trace.h"
+#include "net/Net.h"
+#include "platform/Platform.h"
+#include "settings/Settings.h"
 
 namespace glucolamp::fake {
 

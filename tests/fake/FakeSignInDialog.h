@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/SignInDialog.h"
 #include "fake/Trace.h"
+#include "platform/SignInDialog.h"
 
 namespace glucolamp::fake {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/StatusItem.h"
 #include "fake/Trace.h"
+#include "platform/StatusItem.h"
 
 namespace glucolamp::fake {
 

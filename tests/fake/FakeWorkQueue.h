@@ -3,8 +3,8 @@
 #include <deque>
 #include <functional>
 
-#include "platform/WorkQueue.h"
 #include "fake/Trace.h"
+#include "platform/WorkQueue.h"
 
 namespace glucolamp::fake {
 

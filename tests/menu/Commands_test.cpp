@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/App.h"
-#include "menu/WebAddress.h"
 #include "fake/FakePlatform.h"
+#include "menu/WebAddress.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
 #include "support/SampleService.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/Net.h"
 #include "fake/FakePlatform.h"
+#include "net/Net.h"
 
 namespace glucolamp {
 namespace {

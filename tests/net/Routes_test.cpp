@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "net/Net.h"
 #include "fake/FakePlatform.h"
+#include "net/Net.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {

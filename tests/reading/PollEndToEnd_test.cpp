@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/SecretServiceStore.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/KeyringTokenLock.h"
 #include "support/SampleService.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fake/FakeSettingsStore.h"
 #include "fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
 #include "settings/Settings.h"
 #include "support/TokenChecks.h"
 
