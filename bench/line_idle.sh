@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Measures glucolamp-line at rest: after its first poll, over one minute (two polls and four
-# redraws), against the sample service on loopback. Reports; asserts nothing.
+# redraws), against the sample service on loopback; and, in the same run, the resident memory of
+# a minimal GLib main-loop program (bench/GlibLoopBaseline.cpp) beside it. Reports; asserts
+# nothing.
 # Usage: bench/line_idle.sh [build dir, default build/release] [seconds, default 60]
 # Run it inside a private session: bash tools/session.sh bash bench/line_idle.sh
 set -euo pipefail
@@ -18,6 +20,9 @@ start_signed_in_service "$work" "$build"
 XDG_CONFIG_HOME=$work/config "$build/src/line/glucolamp-line" </dev/null >"$work/lines" 2>/dev/null &
 app=$!
 pids+=("$app")
+"$build/bench/glucolamp-glib-baseline" >/dev/null &
+baseline=$!
+pids+=("$baseline")
 for _ in $(seq 200); do (($(wc -l <"$work/lines") >= 2)) && break; sleep 0.1; done
 sleep 1 # the first poll's curl has exited
 
@@ -35,3 +40,5 @@ awk -v u=$((u1 - u0)) -v s=$((s1 - s0)) -v t="$tick" 'BEGIN {printf "  CPU time,
 awk -v c=$((cu1 - cu0 + cs1 - cs0)) -v t="$tick" 'BEGIN {printf "  CPU time, its curls:   %.3f s\n", c/t}'
 echo "  wake-ups (context switches, all threads): $((w1 - w0))"
 echo "  lines printed:         $((lines1 - lines0))"
+base=$(awk '/VmRSS/ {print $2}' "/proc/$baseline/status")
+awk -v a="${rss% kB}" -v b="$base" 'BEGIN {printf "  against a minimal GLib main loop: %d kB, ratio %.2f\n", b, a / b}'

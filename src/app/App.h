@@ -75,7 +75,8 @@ private:
     // Appends one action item to the menu.
     void add(const std::string& title, Command command, bool checked = false, bool enabled = true);
 
-    Platform& platform_;
+    // A copy: the front end's own Platform value may go before the last task holding the App.
+    const Platform platform_;
     Settings settings_;
     Net net_;
     ChartView chart_;

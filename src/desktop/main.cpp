@@ -12,6 +12,7 @@
 #include "desktop/QtMenu.h"
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QtStatusItem.h"
+#include "desktop/QuitSignals.h"
 #include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
 #include "settings/Settings.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
         std::cerr << kNoDisplay << std::endl;
         return 1;
     }
+    // Before Qt starts any thread of its own, so that only the signal thread takes them.
+    QuitSignals::blockInEveryThread();
     // The badge must stay where the user put it and above other windows, which Wayland does not
     // let a client ask for; under XWayland it can. The user's own choice of platform stands.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -88,9 +91,26 @@ int main(int argc, char** argv) {
         if (auto a = weak.lock()) a->badge().mouseUp();
     };
 
+    // A session logging out, Ctrl-C, a closed terminal: a request under way is stopped at once
+    // (also the sign-in request, which holds the GUI thread), then the event loop ends.
+    QuitSignals quitSignals([&services] {
+        services.processes.stopAll();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+
     // The start-up sequence runs once the event loop does, as the sign-in dialog needs one.
-    QTimer::singleShot(0, &qt, [app] { app->start(); });
+    QTimer::singleShot(0, &qt, [weak] {
+        if (auto a = weak.lock()) a->start();
+    });
     const int status = QApplication::exec();
-    menu.dropChart();  // its widget points into the App, which may go first
+
+    // Nothing runs after its owner is gone: the running request ends now, the queued ones are
+    // dropped with what they hold, and the App goes before the parts it uses. The settings and
+    // the badge's frame are already on disk: both are written at every change.
+    services.processes.stopAll();
+    services.work.shutdown();
+    menu.dropChart();                               // its widget points into the App
+    QCoreApplication::removePostedEvents(nullptr);  // results posted by the last request
+    app.reset();
     return status;
 }

@@ -171,13 +171,46 @@ bool exchange(Descriptor& input, Descriptor& output, const std::string& data, st
 
 }  // namespace
 
+void SpawnedProcess::stopAll() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    // Each is still unreaped (its run untracks it first), so the ID is still its own.
+    for (pid_t pid : running_) ::kill(pid, SIGKILL);
+}
+
+bool SpawnedProcess::track(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    running_.insert(pid);
+    return true;
+}
+
+void SpawnedProcess::untrack(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    running_.erase(pid);
+}
+
 std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return std::nullopt;
+    }
     auto input = makePipe();
     auto output = makePipe();
     if (!input || !output) return std::nullopt;
     const auto pid = spawn(run, input->read.get(), output->write.get());
     if (!pid) return std::nullopt;
     Child child(*pid);
+    // Untracked before the child is reaped, whichever way this run ends.
+    struct Tracking {
+        SpawnedProcess& self;
+        pid_t pid;
+        bool tracked;
+        ~Tracking() {
+            if (tracked) self.untrack(pid);
+        }
+    } tracking{*this, *pid, track(*pid)};
+    if (!tracking.tracked) return std::nullopt;  // stopping began while it was spawned
     // Only the child holds these ends now, so end of file and a broken pipe come when it exits.
     input->read.reset();
     output->write.reset();
@@ -186,7 +219,11 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
     std::string out;
     // Giving up early leaves the child to Child's destructor, which kills and reaps it.
     if (!exchange(input->write, output->read, run.input, run.outputLimit, out)) return std::nullopt;
+    tracking.self.untrack(*pid);
+    tracking.tracked = false;
     child.wait();
+    std::lock_guard lock(mutex_);
+    if (stopping_) return std::nullopt;  // stopped midway: what it wrote is not a whole answer
     return out;
 }
 

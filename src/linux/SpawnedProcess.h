@@ -1,5 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <mutex>
+#include <set>
+
 #include "platform/ChildProcess.h"
 
 namespace glucolamp {
@@ -19,6 +24,20 @@ namespace glucolamp {
 class SpawnedProcess : public ChildProcess {
 public:
     std::optional<std::string> run(const ChildRun& run) override;
+
+    // For quitting: kills every child still running (its run gives nothing, and it is reaped by
+    // the run that started it) and refuses every later run. From any thread; idempotent.
+    void stopAll();
+
+private:
+    // Registers a child while stopping has not begun; false once it has.
+    bool track(pid_t pid);
+    void untrack(pid_t pid);
+
+    std::mutex mutex_;
+    bool stopping_ = false;
+    // Children spawned and not yet reaped: their process IDs cannot have been reused.
+    std::set<pid_t> running_;
 };
 
 }  // namespace glucolamp

@@ -4,11 +4,11 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "badge/Badge.h"
 #include "desktop/BadgeWidget.h"
 #include "desktop/FrameStore.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtTestApp.h"
-#include "badge/Badge.h"
 #include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 

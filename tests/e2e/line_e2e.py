@@ -28,6 +28,9 @@ from gi.repository import GLib
 from e2e_support import BOUND, SampleService, store_token, stored_token
 
 LINE = os.environ["GLUCOLAMP_LINE"]
+# Well under curl's 15 s transfer limit, so that a quit that waits for the request fails; the
+# process itself takes a fraction of a second.
+QUIT_BOUND = 5
 
 
 def reading(status, value=5.4, arrow="→"):
@@ -238,17 +241,22 @@ class LineTest(LineCase):
         self.assertEqual(self.service.requests(), [])
         self.assertEqual(line.stop(signal.SIGINT), 0)
 
-    def test_sigterm_during_a_request_leaves_no_child(self):
-        self.service.script("/api/v1/current", [{"status": 200, "body": reading("норма"), "delay_ms": 3000}])
-        line = self.start()
-        deadline = time.monotonic() + BOUND
-        while not (children := line.children()):
-            self.assertLess(time.monotonic(), deadline, "no curl child seen")
-            time.sleep(0.02)
-        self.assertEqual(line.stop(), 0)
-        for child in children:
-            with self.subTest(child=child):
-                self.assertFalse(os.path.exists(f"/proc/{child}"), "a child outlived glucolamp-line")
+    def test_a_quit_signal_during_a_request_stops_it_and_leaves_no_child(self):
+        # The service holds its answer past curl's own 15 s limit: only stopping the request
+        # lets the process end within the wait below.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                self.service.script("/api/v1/current", [{"status": 200, "body": reading("норма"), "delay_ms": 20000}])
+                line = self.start()
+                deadline = time.monotonic() + BOUND
+                while not (children := line.children()):
+                    self.assertLess(time.monotonic(), deadline, "no curl child seen")
+                    time.sleep(0.02)
+                line.process.send_signal(sig)
+                self.assertEqual(line.process.wait(QUIT_BOUND), 0)
+                line.stop()
+                for child in children:
+                    self.assertFalse(os.path.exists(f"/proc/{child}"), "a child outlived glucolamp-line")
 
 
 class TerminalTest(LineCase):

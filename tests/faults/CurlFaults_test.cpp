@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "faults/ServicePaths.h"
-#include "support/TempFolder.h"
 #include "support/FileContent.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {

@@ -11,15 +11,15 @@
 #include <memory>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/AutostartEntry.h"
 #include "linux/DesktopNotifier.h"
 #include "linux/FilePermissions.h"
-#include "support/TempFolder.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/NotificationRecorder.h"
 #include "support/PrivateBus.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {

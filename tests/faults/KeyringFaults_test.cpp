@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/SecretServiceStore.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
@@ -68,8 +68,7 @@ protected:
         ASSERT_EQ(Settings::token(), kToken);
     }
     void TearDown() override {
-        if (service && GetParam().keyring != Keyring::Locked)
-            keyring.remove(Settings::kAppId, Settings::kTokenAccount);
+        if (service && GetParam().keyring != Keyring::Locked) keyring.remove(Settings::kAppId, Settings::kTokenAccount);
     }
 
     // The App's work on a thread of its own, so that a hang shows.

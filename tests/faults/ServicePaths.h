@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
 #include "net/Net.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 

@@ -16,14 +16,14 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/FilePermissions.h"
 #include "linux/SettingsFile.h"
 #include "linux/SpawnedProcess.h"
-#include "support/TempFolder.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
 #include "support/RunAgain.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/App.h"
-#include "line/LineStatusItem.h"
 #include "fake/FakePlatform.h"
+#include "line/LineStatusItem.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -46,9 +46,8 @@ protected:
     fake::FakePlatform fake;
     std::ostringstream out;
     LineStatusItem item{out};
-    Platform platform{fake.clock,    fake.main,        fake.work,     item,
-                      fake.menu,     fake.badgeWindow, fake.calendar, fake.dialog,
-                      fake.notifier, fake.autostart,  fake.browser,  fake.application};
+    Platform platform{fake.clock,    fake.main,   fake.work,     item,           fake.menu,    fake.badgeWindow,
+                      fake.calendar, fake.dialog, fake.notifier, fake.autostart, fake.browser, fake.application};
 };
 
 struct StatusCase {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "linux/FilePermissions.h"
-#include "support/TempFolder.h"
 #include "support/FileContent.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "linux/SettingsFile.h"
-#include "support/TempFolder.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
 #include "support/RunAgain.h"
 #include "support/SessionKeyring.h"
+#include "support/TempFolder.h"
 #include "support/TokenChecks.h"
 
 extern char** environ;

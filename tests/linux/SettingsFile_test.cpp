@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "linux/FilePermissions.h"
-#include "support/TempFolder.h"
 #include "fake/FakeSecretStore.h"
+#include "linux/FilePermissions.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {
