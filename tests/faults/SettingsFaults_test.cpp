@@ -16,14 +16,14 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "fake/FakePlatform.h"
 #include "linux/FilePermissions.h"
 #include "linux/SettingsFile.h"
 #include "linux/SpawnedProcess.h"
-#include "support/TempFolder.h"
-#include "fake/FakePlatform.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
 #include "support/RunAgain.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {
@@ -76,7 +76,6 @@ public:
         }
         fs::create_directories(folder);
         std::ofstream(file, std::ios::binary) << kStored;
-        Settings::install(&settings, &fake.secrets);
     }
     void TearDown() override {
         if (!ranElsewhere && GetParam().ownMounts) ::umount2(disk.c_str(), MNT_DETACH);
@@ -116,7 +115,7 @@ public:
     fs::path file = folder / "settings.json";
     fs::path filler = disk / "filler";
     SettingsFile settings{file};
-    fake::FakePlatform fake;
+    fake::FakePlatform fake{fake::RealBackends{.settingsStore = &settings}};
     bool ranElsewhere = false;
 };
 

@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"stale", "—", "Glucolamp: подключение…", Color::Name::SecondaryText,
                  R"({"text":"—","tooltip":"Glucolamp: подключение…","class":"stale"})"},
-        LineCase{"low", "3,1 ↓", "низкий", Color::Name::Low,
-                 R"({"text":"3,1 ↓","tooltip":"низкий","class":"low"})"},
+        LineCase{"low", "3,1 ↓", "низкий", Color::Name::Low, R"({"text":"3,1 ↓","tooltip":"низкий","class":"low"})"},
         LineCase{"high", "12,0 ↑", "очень высокий", Color::Name::High,
                  R"({"text":"12,0 ↑","tooltip":"очень высокий","class":"high"})"},
         LineCase{"normal", "5,4 →", "норма", Color::Name::Text,

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "linux/FilePermissions.h"
-#include "support/TempFolder.h"
 #include "support/FileContent.h"
+#include "support/TempFolder.h"
 
 namespace glucolamp {
 namespace {
@@ -28,27 +28,27 @@ protected:
 };
 
 TEST_F(AutostartEntryTest, RegisterThenUnregister) {
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
-    EXPECT_EQ(entry.registerApp(), std::nullopt);
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_FALSE(entry.enabled());
+    EXPECT_EQ(entry.enable(), std::nullopt);
+    EXPECT_TRUE(entry.enabled());
     EXPECT_EQ(content(),
               "[Desktop Entry]\nType=Application\nName=Glucolamp\nExec=/usr/bin/glucolamp\n"
               "X-GNOME-Autostart-enabled=true\n");
     EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"org.glucolamp.Glucolamp.desktop"});
 
-    EXPECT_EQ(entry.unregisterApp(), std::nullopt);
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(entry.disable(), std::nullopt);
+    EXPECT_FALSE(entry.enabled());
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(entry.unregisterApp(), std::nullopt) << "no entry is not an error";
+    EXPECT_EQ(entry.disable(), std::nullopt) << "no entry is not an error";
 }
 
 class AutostartHidden : public AutostartEntryTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(AutostartHidden, ReadsAsNotRegisteredAndRegisteringEnablesIt) {
     put(std::string("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n") + GetParam() + "\n");
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
-    EXPECT_EQ(entry.registerApp(), std::nullopt);
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_FALSE(entry.enabled());
+    EXPECT_EQ(entry.enable(), std::nullopt);
+    EXPECT_TRUE(entry.enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
 
 TEST_F(AutostartEntryTest, AKeyInAnotherGroupDoesNotHideIt) {
     put("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n[Desktop Action x]\nHidden=true\n");
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_TRUE(entry.enabled());
 }
 
 TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
@@ -66,25 +66,25 @@ TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
     std::optional<std::string> error;
     {
         test::FilePermissionsApply obeyed;
-        error = entry.registerApp();
+        error = entry.enable();
     }
     EXPECT_EQ(error, "Permission denied");
-    EXPECT_EQ(entry.status(), LoginItemStatus::NotRegistered);
+    EXPECT_FALSE(entry.enabled());
 
     ::chmod(folder.c_str(), 0700);
-    ASSERT_EQ(entry.registerApp(), std::nullopt);
+    ASSERT_EQ(entry.enable(), std::nullopt);
     ::chmod(folder.c_str(), 0500);
     {
         test::FilePermissionsApply obeyed;
-        error = entry.unregisterApp();
+        error = entry.disable();
     }
     EXPECT_EQ(error, "Permission denied");
-    EXPECT_EQ(entry.status(), LoginItemStatus::Enabled);
+    EXPECT_TRUE(entry.enabled());
 }
 
 TEST_F(AutostartEntryTest, AnExecLineWithALineBreakIsRefused) {
     AutostartEntry injected(file, "/usr/bin/glucolamp\nHidden=false");
-    EXPECT_EQ(injected.registerApp(), "Invalid argument");
+    EXPECT_EQ(injected.enable(), "Invalid argument");
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
