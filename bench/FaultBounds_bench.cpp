@@ -29,7 +29,7 @@ void BM_TokenReadFromAHungKeyring(benchmark::State& state) {
     ::setenv("SECRET_SERVICE_BUS_NAME", name.c_str(), 1);
     {
         SecretServiceStore store;
-        for (auto _ : state) benchmark::DoNotOptimize(store.read("org.glucolamp.Glucolamp", "token"));
+        for (auto _ : state) benchmark::DoNotOptimize(store.lookup("org.glucolamp.Glucolamp", "token").bytes);
     }
     ::unsetenv("SECRET_SERVICE_BUS_NAME");
 }

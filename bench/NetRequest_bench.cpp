@@ -7,12 +7,12 @@
 #include <iostream>
 #include <map>
 
+#include "fake/FakeSecretStore.h"
+#include "fake/FakeSettingsStore.h"
 #include "linux/Spawn.h"
 #include "linux/SpawnedProcess.h"
 #include "linux/SystemInterfaces.h"
 #include "net/Net.h"
-#include "fake/FakeSettingsStore.h"
-#include "fake/FakeSecretStore.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 
@@ -22,10 +22,11 @@ using namespace glucolamp;
 
 constexpr const char* kToken = "bench-token";
 test::SampleService* gService = nullptr;
+Net* gNet = nullptr;
 
 void NetRequest(benchmark::State& state) {
     for (auto _ : state) {
-        auto result = Net::request("/api/v1/current");
+        auto result = gNet->request("/api/v1/current");
         if (!result || result->status != 200) state.SkipWithError("no answer");
     }
 }
@@ -67,14 +68,15 @@ int main(int argc, char** argv) {
     test::SampleService service;
     gService = &service;
     service.acceptToken(kToken);
-    fake::FakeSettingsStore defaults;
+    fake::FakeSettingsStore store;
     fake::FakeSecretStore secrets;
     SpawnedProcess processes;
     SystemInterfaces interfaces;
-    Settings::install(&defaults, &secrets);
-    Net::install(&processes, &interfaces);
-    Settings::setUrl(service.url());
-    Settings::setToken(kToken);
+    Settings settings{store, secrets};
+    Net net{settings, processes, interfaces};
+    gNet = &net;
+    settings.setUrl(service.url());
+    settings.setToken(kToken);
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -82,7 +84,5 @@ int main(int argc, char** argv) {
     if (reporter.medians.count("NetRequest") && reporter.medians.count("BareCurl"))
         std::cout << "Net::request / bare curl, ratio of medians: "
                   << reporter.medians["NetRequest"] / reporter.medians["BareCurl"] << "\n";
-    Net::install(nullptr, nullptr);
-    Settings::install(nullptr, nullptr);
     return 0;
 }

@@ -8,8 +8,6 @@
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
-#include "reading/PollDecision.h"
-#include "settings/Settings.h"
 
 #if GLUCOLAMP_BENCH_LOOPBACK
 #include "linux/SpawnedProcess.h"
@@ -43,41 +41,25 @@ void forgetRecords(fake::FakePlatform& fake, std::size_t iteration) {
     fake.trace.clear();
 }
 
-// Parse and convert the answer, accept it by "ts", run the alert rules and render on fakes.
+// One poll through the App on fakes: the queues, the request layer's own work and a scripted
+// curl, then parsing and converting the answer, accepting it by "ts", the alert rules and the
+// render. Everything but the child process and the network.
 void BM_PollWork(benchmark::State& state) {
     fake::FakePlatform fake;
-    auto app = App::create(fake.platform);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const std::string& body = answers()[i++ % answers().size()];
-        PollDecision decision = decidePoll(app->data, PollAnswer{200, body});
-        if (decision.data) app->data = std::move(*decision.data);
-        if (decision.checkAlerts) app->checkAlerts();
-        app->lastOk = fake.clock.now();
-        app->lastError = decision.lastError;
-        app->render();
-        forgetRecords(fake, i);
-    }
-}
-BENCHMARK(BM_PollWork);
-
-// The same through fetch(): the queues, the request layer's own work and a scripted curl.
-void BM_PollThroughApp(benchmark::State& state) {
-    fake::FakePlatform fake;
-    Settings::setToken("t0ken");
+    fake.settings.setToken("t0ken");
     auto app = App::create(fake.platform);
     std::size_t i = 0;
     fake.processes.setScript(
         [&i](const ChildRun&) -> std::optional<std::string> { return answers()[i % answers().size()] + "\n200"; });
     for (auto _ : state) {
         ++i;
-        app->fetch();
+        app->refresh();
         fake.settle();
         forgetRecords(fake, i);
     }
-    if (field(app->data, "ts").empty()) state.SkipWithError("the request layer gave no answer");
+    if (!app->state().reading.ts) state.SkipWithError("the request layer gave no answer");
 }
-BENCHMARK(BM_PollThroughApp);
+BENCHMARK(BM_PollWork);
 
 #if GLUCOLAMP_BENCH_LOOPBACK
 // One request of the current reading through Net: the real curl, HTTPS on loopback against the
@@ -85,21 +67,18 @@ BENCHMARK(BM_PollThroughApp);
 void BM_NetRequestLoopback(benchmark::State& state) {
     test::SampleService service;
     service.acceptToken("bench-token");
-    fake::FakeSettingsStore defaults;
+    fake::FakeSettingsStore store;
     fake::FakeSecretStore secrets;
     SpawnedProcess processes;
     SystemInterfaces interfaces;
-    Settings::install(&defaults, &secrets);
-    Net::install(&processes, &interfaces);
-    Net::forgetWorking();
-    Settings::setUrl(service.url());
-    Settings::setToken("bench-token");
+    Settings settings{store, secrets};
+    Net net{settings, processes, interfaces};
+    settings.setUrl(service.url());
+    settings.setToken("bench-token");
     for (auto _ : state) {
-        const auto result = Net::request("/api/v1/current");
+        const auto result = net.request("/api/v1/current");
         if (!result || result->status != 200) state.SkipWithError("the sample service gave no answer");
     }
-    Net::install(nullptr, nullptr);
-    Settings::install(nullptr, nullptr);
 }
 BENCHMARK(BM_NetRequestLoopback)
     ->Repetitions(9)

@@ -8,7 +8,6 @@
 
 #include "account/SignIn.h"
 #include "fake/FakePlatform.h"
-#include "settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::set<std::string> failures = {
@@ -21,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.processes.setScript([&](const glucolamp::ChildRun&) { return output; });
     fake.dialog.queueSignIn("a@b.c", "password");  // then the queue is empty: the user cancels
 
-    glucolamp::SignIn(fake.dialog).run();
+    glucolamp::SignIn(fake.dialog, fake.settings, fake.net).run();
 
     const auto& forms = fake.dialog.forms;
-    if (!glucolamp::Settings::token().empty()) {
+    if (!fake.settings.token().empty()) {
         if (forms.size() != 1) std::abort();  // a stored token ends the dialog
     } else if (forms.size() == 2) {
         if (!failures.count(forms[1].message)) std::abort();

@@ -15,7 +15,7 @@
 namespace glucolamp {
 namespace {
 
-class QtPanelWindowTest : public ::testing::Test {
+class QtBadgeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::qtApp();
@@ -25,11 +25,11 @@ protected:
     std::filesystem::path framesFile() const { return std::filesystem::path(dir.path().toStdString()) / "frames.json"; }
 
     // A real badge: the core's Badge over the Qt window, wired as the application wires it.
-    struct Badge {
-        explicit Badge(std::filesystem::path file) : window(std::move(file)), panel(window) {
-            window.onMouseDown = [this] { panel.mouseDown(); };
-            window.onMouseUp = [this] { panel.mouseUp(); };
-            panel.onClick = [this] { ++clicks; };
+    struct OnScreen {
+        OnScreen(std::filesystem::path file, Settings& settings) : window(std::move(file)), core(window, settings) {
+            window.onMouseDown = [this] { core.mouseDown(); };
+            window.onMouseUp = [this] { core.mouseUp(); };
+            core.onClick = [this] { ++clicks; };
         }
         // Presses at a point of the badge, moves the pointer by (dx, dy) and releases.
         void pressMoveRelease(int dx, int dy) {
@@ -50,7 +50,7 @@ protected:
             QApplication::sendEvent(w, &release);
         }
         QtBadgeWindow window;
-        Badge panel;
+        Badge core;
         int clicks = 0;
     };
 
@@ -58,8 +58,8 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(QtPanelWindowTest, IsAFramelessToolWindowThatNeverTakesFocus) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, IsAFramelessToolWindowThatNeverTakesFocus) {
+    OnScreen badge(framesFile(), fake.settings);
     const BadgeWidget* w = badge.window.widget();
     ASSERT_NE(w, nullptr);
     const Qt::WindowFlags flags = w->windowFlags();
@@ -70,15 +70,15 @@ TEST_F(QtPanelWindowTest, IsAFramelessToolWindowThatNeverTakesFocus) {
     EXPECT_FALSE(flags.testFlag(Qt::X11BypassWindowManagerHint));
     EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(w->size(), QSize(80, 26));
-    badge.panel.show();
+    badge.core.show();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), nullptr);
-    badge.panel.hide();
+    badge.core.hide();
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(QtPanelWindowTest, TheLabelWidthFollowsTheText) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, TheLabelWidthFollowsTheText) {
+    OnScreen badge(framesFile(), fake.settings);
     badge.window.setLabel("5,4→", Color::named(Color::Name::TextOnPlate));
     const double shortWidth = badge.window.labelWidth();
     badge.window.setLabel("18,8↑↑·120м", Color::named(Color::Name::TextOnPlate));
@@ -92,14 +92,14 @@ TEST_F(QtPanelWindowTest, TheLabelWidthFollowsTheText) {
     EXPECT_EQ(badge.window.labelWidth(), ones) << "digits of the badge are monospaced";
 }
 
-TEST_F(QtPanelWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
+    OnScreen badge(framesFile(), fake.settings);
     const Rect screen = *badge.window.workArea();
     EXPECT_EQ(badge.window.frame(), (Rect{screen.maxX() - 140, screen.minY() + 8, 80, 26}));
 }
 
-TEST_F(QtPanelWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved) {
+    OnScreen badge(framesFile(), fake.settings);
     badge.window.setFrame(Rect{800, 100, 80, 26});
     const Color bg = Color::srgb(0.12, 0.16, 0.23, 0.92), fg = Color::srgb(0.29, 0.87, 0.5);
     struct Case {
@@ -108,7 +108,7 @@ TEST_F(QtPanelWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved
     };
     for (const Case& c : {Case{"—", 54}, Case{"18,8↑↑·120м", 90}, Case{"5,4→", 54}}) {
         SCOPED_TRACE(c.text);
-        badge.panel.show(c.text, bg, fg);
+        badge.core.setReading(c.text, bg, fg);
         const Rect f = badge.window.frame();
         EXPECT_EQ(f.maxX(), 880);
         EXPECT_EQ(f.maxY(), 126);
@@ -118,8 +118,8 @@ TEST_F(QtPanelWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved
     }
 }
 
-TEST_F(QtPanelWindowTest, FramesRoundToWholePixelsKeepingTheRightEdge) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, FramesRoundToWholePixelsKeepingTheRightEdge) {
+    OnScreen badge(framesFile(), fake.settings);
     for (double width : {54.0, 70.4, 61.5, 96.6}) {
         badge.window.setFrame(Rect{900.0 - width, 40, width, 26});
         const Rect f = badge.window.frame();
@@ -129,21 +129,21 @@ TEST_F(QtPanelWindowTest, FramesRoundToWholePixelsKeepingTheRightEdge) {
     }
 }
 
-TEST_F(QtPanelWindowTest, TheFrameIsSavedUnderItsNameAndRestoredByTheNextRun) {
+TEST_F(QtBadgeWindowTest, TheFrameIsSavedUnderItsNameAndRestoredByTheNextRun) {
     const Rect moved{612, 333, 70, 26};
     {
-        Badge badge(framesFile());
+        OnScreen badge(framesFile(), fake.settings);
         badge.window.setFrame(moved);
     }
     {
-        Badge next(framesFile());
+        OnScreen next(framesFile(), fake.settings);
         EXPECT_EQ(next.window.savedFrame(Badge::kSavedFrameName), moved);
         EXPECT_EQ(next.window.frame(), moved);
         EXPECT_EQ(next.window.savedFrame("Other"), std::nullopt);
     }
 }
 
-TEST_F(QtPanelWindowTest, ASavedFrameOffEveryScreenOrUnreadableIsNotRestored) {
+TEST_F(QtBadgeWindowTest, ASavedFrameOffEveryScreenOrUnreadableIsNotRestored) {
     const std::vector<std::string> files{
         R"({"SugarPanel": {"x": -5000, "y": 40, "width": 70, "height": 26}})",
         R"({"SugarPanel": {"x": 10, "y": 40, "width": 0, "height": 26}})",
@@ -165,30 +165,30 @@ TEST_F(QtPanelWindowTest, ASavedFrameOffEveryScreenOrUnreadableIsNotRestored) {
     }
 }
 
-TEST_F(QtPanelWindowTest, APressAndReleaseInPlaceIsAClick) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, APressAndReleaseInPlaceIsAClick) {
+    OnScreen badge(framesFile(), fake.settings);
     badge.window.setFrame(Rect{400, 300, 80, 26});
-    badge.panel.show();
+    badge.core.show();
     badge.pressMoveRelease(0, 0);
     EXPECT_EQ(badge.clicks, 1);
     EXPECT_EQ(badge.window.frame(), (Rect{400, 300, 80, 26}));
 }
 
-TEST_F(QtPanelWindowTest, ADragMovesAnUnlockedBadgeAndIsSaved) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, ADragMovesAnUnlockedBadgeAndIsSaved) {
+    OnScreen badge(framesFile(), fake.settings);
     badge.window.setFrame(Rect{400, 300, 80, 26});
-    badge.panel.show();
+    badge.core.show();
     badge.pressMoveRelease(30, -20);
     EXPECT_EQ(badge.clicks, 0);
     EXPECT_EQ(badge.window.frame(), (Rect{430, 280, 80, 26}));
     EXPECT_EQ(FrameStore(framesFile()).load(Badge::kSavedFrameName), (Rect{430, 280, 80, 26}));
 }
 
-TEST_F(QtPanelWindowTest, ALockedBadgeStaysAndEveryPressIsAClick) {
-    Badge badge(framesFile());
+TEST_F(QtBadgeWindowTest, ALockedBadgeStaysAndEveryPressIsAClick) {
+    OnScreen badge(framesFile(), fake.settings);
     badge.window.setFrame(Rect{400, 300, 80, 26});
-    badge.panel.setMovable(false);
-    badge.panel.show();
+    badge.core.setMovable(false);
+    badge.core.show();
     badge.pressMoveRelease(30, -20);
     EXPECT_EQ(badge.clicks, 1);
     EXPECT_EQ(badge.window.frame(), (Rect{400, 300, 80, 26}));

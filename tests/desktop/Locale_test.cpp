@@ -24,10 +24,12 @@ TEST(QtLocale, ReadingNumbersKeepTheirFormAfterQtSwitchedTheLocale) {
     EXPECT_EQ(readNumber("5.4"), 5.4);
     EXPECT_EQ(readNumber("5,4"), std::nullopt);
     EXPECT_EQ(numberText(5.4), "5.4");
-    const auto reading = readingFromBody(R"({"value": 6.25, "low": 3.9})");
+    // A number sent where text is read keeps its form too.
+    const auto reading = readingFromBody(R"({"value": 6.25, "low": 3.9, "arrow": 6.25})");
     ASSERT_TRUE(reading);
-    EXPECT_EQ(field(*reading, "value"), "6.25");
-    EXPECT_EQ(readNumber(field(*reading, "low")), 3.9);
+    EXPECT_EQ(reading->value, 6.25);
+    EXPECT_EQ(reading->arrow, "6.25");
+    EXPECT_EQ(reading->low, 3.9);
 }
 
 }  // namespace

@@ -175,16 +175,12 @@ TEST_F(QtMenuTest, ADisabledRowChoosesNothing) {
     EXPECT_TRUE(chosen.empty());
 }
 
-TEST_F(QtMenuTest, TheDelegateRebuildsBeforeTheTrayOpensTheMenu) {
+TEST_F(QtMenuTest, TheMenuIsRebuiltBeforeTheTrayOpensIt) {
     int rebuilds = 0;
     menu.onAboutToOpen = [&] {
         ++rebuilds;
         build();
     };
-    menu.openBeside(QRect(900, 0, 24, 24));
-    EXPECT_EQ(rebuilds, 0) << "the delegate is not set yet";
-    menu.widget().hide();
-    menu.setDelegate();
     menu.openBeside(QRect(900, 0, 24, 24));
     EXPECT_EQ(rebuilds, 1);
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));

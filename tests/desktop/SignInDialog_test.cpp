@@ -41,7 +41,7 @@ class QtSignInDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::qtApp();
-        dialog.activate();
+        dialog.bringToFront();
     }
     QtSignInDialog dialog;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -70,14 +71,19 @@ private:
     std::thread thread_;
 };
 
+// The App runs a program in a temporary folder as its curl: until a case puts another in its
+// place, one that hands everything to the real curl.
 class CurlFaults : public test::ServicePaths {
 public:
+    CurlFaults() { curlIs(std::string("exec ") + CurlOptions::kSystemCurl + " \"$@\""); }
+    CurlOptions curlOptions() override { return CurlOptions{.executable = curlPath()}; }
+    std::string curlPath() const { return (folder.path() / "curl").string(); }
+
     // A program in curl's place: a shell script with this body.
     void curlIs(const std::string& script) {
-        const std::string path = (folder.path() / "curl").string();
+        const std::string path = curlPath();
         std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
         ::chmod(path.c_str(), 0755);
-        Net::setCurlExecutable(path);
     }
     test::TempFolder folder;
 };
@@ -101,8 +107,8 @@ TEST_P(EachCurlFault, EndsAsNoConnectionWithNothingLeftBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EachCurlFault,
     ::testing::Values(CurlCase{"Missing",
-                               [](CurlFaults&) {
-                                   Net::setCurlExecutable("/nonexistent/curl");
+                               [](CurlFaults& f) {
+                                   std::filesystem::remove(f.curlPath());
                                    return nullptr;
                                }},
                       CurlCase{"WritesNoStatusLine",

@@ -15,7 +15,6 @@
 #include "linux/AutostartEntry.h"
 #include "linux/DesktopNotifier.h"
 #include "linux/FilePermissions.h"
-#include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/NotificationRecorder.h"
 #include "support/PrivateBus.h"
@@ -42,13 +41,13 @@ protected:
         return done.wait_for(kHangLimit) == std::future_status::ready;
     }
     void pollALowReading() {
-        Settings::setToken("t0ken");
+        fake.settings.setToken("t0ken");
         fake.processes.setScript([](const ChildRun&) {
             return std::string(
                        R"({"value":3.1,"arrow":"↓","status":"низкий","phrase":"Сахар низкий","ts":1799999990})") +
                    "\n200";
         });
-        app->fetch();
+        app->refresh();
         fake.settle();
     }
 
@@ -59,8 +58,9 @@ protected:
     std::filesystem::path folder = temp.path() / "config" / "autostart";
     std::filesystem::path entry = folder / "org.glucolamp.Glucolamp.desktop";
     AutostartEntry autostart{entry, "/usr/bin/glucolamp"};
-    Platform platform{fake.clock,    fake.main,   fake.work, fake.item, fake.menu,    fake.badgeWindow,
-                      fake.calendar, fake.dialog, notifier,  autostart, fake.browser, fake.application};
+    Platform platform{fake.clock,         fake.main,    fake.work,      fake.item,      fake.menu,    fake.badgeWindow,
+                      fake.calendar,      fake.dialog,  notifier,       autostart,      fake.browser, fake.application,
+                      fake.settingsStore, fake.secrets, fake.processes, fake.interfaces};
     std::shared_ptr<App> app = App::create(platform);
 };
 
@@ -95,8 +95,8 @@ TEST_P(NotificationServer, AnAlertAndAForcedNotificationReturnAtOnce) {
         app->toggleLaunchAtLogin();
     })) << "posting waited for the server";
     EXPECT_EQ(fake.item.title, "3,1↓");
-    EXPECT_EQ(app->lastError, "");
-    EXPECT_EQ(app->lastNotified.count("low"), 1u) << "the low alert was raised";
+    EXPECT_EQ(app->state().lastError, "");
+    EXPECT_EQ(app->state().lastNotified.count("low"), 1u) << "the low alert was raised";
 
     if (silent) {
         // Handed over all the same, without waiting for an answer.
@@ -125,14 +125,14 @@ class AutostartUnwritable : public DesktopFaults, public ::testing::WithParamInt
 TEST_P(AutostartUnwritable, TheFailureIsNotifiedEvenWithAlertsOffAndTheEntryStays) {
     test::NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
-    Settings::setNotify(false);
+    fake.settings.setNotify(false);
     GetParam().arrange(folder, entry);
-    ASSERT_EQ(autostart.status() == LoginItemStatus::Enabled, GetParam().registered);
+    ASSERT_EQ(autostart.enabled(), GetParam().registered);
     {
         test::FilePermissionsApply obeyed;
         app->toggleLaunchAtLogin();
     }
-    EXPECT_EQ(autostart.status() == LoginItemStatus::Enabled, GetParam().registered);
+    EXPECT_EQ(autostart.enabled(), GetParam().registered);
     const auto received = server.waitFor(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].summary, "Glucolamp");

@@ -15,7 +15,6 @@
 #include "fake/FakePlatform.h"
 #include "linux/SecretServiceStore.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
 #include "settings/Settings.h"
 #include "support/HungBusPeer.h"
 #include "support/KeyringTokenLock.h"
@@ -60,12 +59,11 @@ protected:
         }
         lock = std::make_unique<test::KeyringTokenLock>();
         service = std::make_unique<test::SampleService>();
-        Settings::install(&fake.defaults, &keyring);
-        Net::install(&curl, &fake.interfaces);
-        Settings::setUrl(service->url());
+        Settings working{fake.settingsStore, keyring};
+        working.setUrl(service->url());
         service->acceptToken(kToken);
-        Settings::setToken(kToken);
-        ASSERT_EQ(Settings::token(), kToken);
+        working.setToken(kToken);
+        ASSERT_EQ(working.token(), kToken);
     }
     void TearDown() override {
         if (service && GetParam().keyring != Keyring::Locked) keyring.remove(Settings::kAppId, Settings::kTokenAccount);
@@ -78,9 +76,12 @@ protected:
     }
 
     std::unique_ptr<test::KeyringTokenLock> lock;  // first in, last out: the token item is shared
-    fake::FakePlatform fake;
-    SecretServiceStore keyring;  // the working one: puts the token in, looks at it afterwards
+    SecretServiceStore keyring;                    // the working one: puts the token in, looks at it afterwards
+    // Meets the keyring as the application does: it first connects inside the test, once the
+    // keyring has been made to fail.
+    SecretServiceStore failing;
     SpawnedProcess curl;
+    fake::FakePlatform fake{fake::RealBackends{.secrets = &failing, .processes = &curl}};
     std::unique_ptr<test::SampleService> service;
     bool ranElsewhere = false;
 };
@@ -100,8 +101,6 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
         case Keyring::Locked: ASSERT_TRUE(test::lockLoginKeyring()); break;
     }
     {
-        SecretServiceStore failing;  // meets the keyring as the application does
-        Settings::install(&fake.defaults, &failing);
         auto app = App::create(fake.platform);
         returns([&] {
             app->start();
@@ -110,7 +109,7 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
             fake.settle();
         });
         EXPECT_EQ(fake.dialog.forms.size(), 1u) << "the sign-in dialog opened at launch, as for no token";
-        EXPECT_EQ(app->lastError, "войдите в аккаунт");
+        EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
         EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
         EXPECT_EQ(fake.main.timerIntervals().size(), 2u) << "the launch went on to its end";
         EXPECT_TRUE(service->requests().empty()) << "no request without a token";
@@ -118,20 +117,19 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
         // Signing in: the service accepts, but the keyring does not take the token.
         fake.dialog.queueSignIn("demo@glucolamp.org", "glucolamp");
         returns([&] {
-            app->login();
+            app->signIn();
             fake.settle();
         });
         EXPECT_EQ(fake.dialog.forms.size(), 2u) << "the accepted answer ended the dialog";
-        EXPECT_EQ(app->lastError, "войдите в аккаунт") << "still signed out";
+        EXPECT_EQ(app->state().lastError, "войдите в аккаунт") << "still signed out";
         ASSERT_EQ(service->requests().size(), 1u);
         EXPECT_EQ(service->requests()[0].path, "/api/v1/auth/login");
-        Settings::install(&fake.defaults, &keyring);
     }
     elsewhere.reset();
     if (GetParam().keyring == Keyring::Locked)
         EXPECT_EQ(test::keyringItemCount(Settings::kAppId, Settings::kTokenAccount), 1u) << "the locked item stays";
     else
-        EXPECT_EQ(keyring.read(Settings::kAppId, Settings::kTokenAccount), kToken);
+        EXPECT_EQ(keyring.lookup(Settings::kAppId, Settings::kTokenAccount).bytes, kToken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyringFaults,
@@ -150,15 +148,13 @@ TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
             << "the run in a session of its own failed";
         return;
     }
-    fake::FakePlatform fake;
     SecretServiceStore keyring;
     SpawnedProcess curl;
+    fake::FakePlatform fake{fake::RealBackends{.secrets = &keyring, .processes = &curl}};
     test::SampleService service;
-    Settings::install(&fake.defaults, &keyring);
-    Net::install(&curl, &fake.interfaces);
-    Settings::setUrl(service.url());
+    fake.settings.setUrl(service.url());
     service.acceptToken(kToken);
-    Settings::setToken(kToken);
+    fake.settings.setToken(kToken);
     const std::string reading = R"({"value":5.4,"arrow":"→","status":"норма","phrase":"В норме","ts":1799999990})";
     service.script("/api/v1/current", {{200, reading}, {200, reading}});
 
@@ -171,14 +167,13 @@ TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
         ASSERT_TRUE(stopped.stopped());
         fake.advance(30);  // the next poll
         fake.settle();
-        EXPECT_EQ(app->lastError, "") << "not shown as signed out";
+        EXPECT_EQ(app->state().lastError, "") << "not shown as signed out";
         EXPECT_EQ(fake.item.title, "5,4→");
     }
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].authorization, std::string("Bearer ") + kToken);
-    EXPECT_EQ(keyring.read(Settings::kAppId, Settings::kTokenAccount), kToken);
-    Settings::install(nullptr, nullptr);
+    EXPECT_EQ(keyring.lookup(Settings::kAppId, Settings::kTokenAccount).bytes, kToken);
 }
 
 }  // namespace

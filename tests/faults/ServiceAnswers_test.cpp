@@ -108,11 +108,11 @@ using HistorySize = test::ServicePaths;
 
 // A day of history as the service sends it is far below the largest body read.
 TEST_F(HistorySize, ADayOfHistoryPassesWhole) {
-    app->chart.setHours(24);
-    app->loadHistory();
+    app->chart().setHours(24);
+    app->rebuildMenu();
     fake.settle();
-    ASSERT_TRUE(app->chart.points());
-    EXPECT_EQ(app->chart.points()->size(), 24u * 12 + 1);
+    ASSERT_TRUE(app->chart().points());
+    EXPECT_EQ(app->chart().points()->size(), 24u * 12 + 1);
 }
 
 }  // namespace

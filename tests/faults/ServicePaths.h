@@ -50,18 +50,21 @@ public:
                std::string(kNewToken) + "\"}";
     }
 
+    // How the App runs curl; a fixture may put another program in its place.
+    virtual CurlOptions curlOptions() { return {}; }
+
     void SetUp() override {
-        Net::install(&curl, &fake.interfaces);  // no physical interface: one attempt per request
-        Settings::setUrl(service.url());
+        // The fake interface list has no physical interface: one attempt per request.
+        app = App::create(fake.platform, curlOptions());
+        fake.settings.setUrl(service.url());
         service.acceptToken(kToken);
-        Settings::setToken(kToken);
-        Settings::setEmail("demo@glucolamp.org");
+        fake.settings.setToken(kToken);
+        fake.settings.setEmail("demo@glucolamp.org");
         service.script("/api/v1/current", {{200, R"({"value":6.1,"status":"норма","ts":1799999980})"}});
-        app->fetch();
+        app->refresh();
         fake.settle();
         ASSERT_EQ(fake.item.title, "6,1");
     }
-    void TearDown() override { Net::setCurlExecutable(Net::kCurl); }
 
     // Each path in turn with the same scripted answer (when given), run as the user starts it.
     PathOutcomes eachPath(const std::optional<ScriptedAnswer>& answer) {
@@ -74,34 +77,34 @@ public:
 
     Outcome poll(const std::optional<ScriptedAnswer>& answer) {
         if (answer) service.script("/api/v1/current", {*answer});
-        app->fetch();
+        app->refresh();
         fake.settle();
-        EXPECT_FALSE(app->fetching);
-        EXPECT_EQ(Settings::token(), kToken) << "no token is lost";
-        if (app->lastError == "нет связи с сервером") {
+        EXPECT_FALSE(app->state().polling);
+        EXPECT_EQ(fake.settings.token(), kToken) << "no token is lost";
+        if (app->state().lastError == "нет связи с сервером") {
             EXPECT_EQ(fake.item.title, "6,1") << "the held reading stays";
             return Outcome::NoAnswer;
         }
-        if (app->lastError == "сервер ответил 200") {
+        if (app->state().lastError == "сервер ответил 200") {
             EXPECT_EQ(fake.item.title, "—");
             return Outcome::Unusable;
         }
-        EXPECT_EQ(app->lastError, "");
+        EXPECT_EQ(app->state().lastError, "");
         EXPECT_EQ(fake.item.title, "5,4→");
         return Outcome::Usable;
     }
 
     Outcome history(const std::optional<ScriptedAnswer>& answer) {
         if (answer) service.script("/api/v1/history", {*answer});
-        app->loadHistory();
+        app->rebuildMenu();  // the menu's chart loads its range
         fake.settle();
-        EXPECT_EQ(Settings::token(), kToken) << "no token is lost";
-        if (app->chart.points()) {
-            EXPECT_EQ(app->chart.points()->size(), 1u);
+        EXPECT_EQ(fake.settings.token(), kToken) << "no token is lost";
+        if (app->chart().points()) {
+            EXPECT_EQ(app->chart().points()->size(), 1u);
             return Outcome::Usable;
         }
-        if (app->chart.message() == "Нет связи с сервером") return Outcome::NoAnswer;
-        EXPECT_EQ(app->chart.message(), "Нет данных за этот период");
+        if (app->chart().message() == "Нет связи с сервером") return Outcome::NoAnswer;
+        EXPECT_EQ(app->chart().message(), "Нет данных за этот период");
         return Outcome::Unusable;
     }
 
@@ -110,12 +113,12 @@ public:
         if (answer) service.script("/api/v1/auth/login", {*answer});
         fake.dialog.forms.clear();
         fake.dialog.queueSignIn("demo@glucolamp.org", "password");  // then the user cancels
-        app->showLogin();
+        app->signIn();                                              // the poll it starts is left queued
         if (fake.dialog.forms.size() == 1) {
-            EXPECT_EQ(Settings::token(), kNewToken);
+            EXPECT_EQ(fake.settings.token(), kNewToken);
             return Outcome::Usable;
         }
-        EXPECT_EQ(Settings::token(), kToken) << "no token is lost";
+        EXPECT_EQ(fake.settings.token(), kToken) << "no token is lost";
         if (fake.dialog.forms.size() != 2) {
             ADD_FAILURE() << fake.dialog.forms.size() << " dialogs";
             return Outcome::Unusable;
@@ -127,9 +130,9 @@ public:
     }
 
     SampleService service;
-    fake::FakePlatform fake;
     SpawnedProcess curl;
-    std::shared_ptr<App> app = App::create(fake.platform);
+    fake::FakePlatform fake{fake::RealBackends{.processes = &curl}};
+    std::shared_ptr<App> app;
 };
 
 }  // namespace glucolamp::test

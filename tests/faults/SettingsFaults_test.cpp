@@ -76,7 +76,6 @@ public:
         }
         fs::create_directories(folder);
         std::ofstream(file, std::ios::binary) << kStored;
-        Settings::install(&settings, &fake.secrets);
     }
     void TearDown() override {
         if (!ranElsewhere && GetParam().ownMounts) ::umount2(disk.c_str(), MNT_DETACH);
@@ -116,7 +115,7 @@ public:
     fs::path file = folder / "settings.json";
     fs::path filler = disk / "filler";
     SettingsFile settings{file};
-    fake::FakePlatform fake;
+    fake::FakePlatform fake{fake::RealBackends{.settingsStore = &settings}};
     bool ranElsewhere = false;
 };
 

@@ -9,14 +9,13 @@
 #include "app/App.h"
 #include "fake/FakePlatform.h"
 #include "line/LineStatusItem.h"
-#include "settings/Settings.h"
 
 namespace glucolamp {
 namespace {
 
 class LineOnApp : public ::testing::Test {
 protected:
-    LineOnApp() { Settings::setToken("t0ken"); }
+    LineOnApp() { fake.settings.setToken("t0ken"); }
 
     // curl's output for a reading with this status, measured now.
     void answerWithStatus(const std::string& status) {
@@ -46,8 +45,9 @@ protected:
     fake::FakePlatform fake;
     std::ostringstream out;
     LineStatusItem item{out};
-    Platform platform{fake.clock,    fake.main,   fake.work,     item,           fake.menu,    fake.badgeWindow,
-                      fake.calendar, fake.dialog, fake.notifier, fake.autostart, fake.browser, fake.application};
+    Platform platform{fake.clock,         fake.main,    fake.work,      item,           fake.menu,    fake.badgeWindow,
+                      fake.calendar,      fake.dialog,  fake.notifier,  fake.autostart, fake.browser, fake.application,
+                      fake.settingsStore, fake.secrets, fake.processes, fake.interfaces};
 };
 
 struct StatusCase {
@@ -103,7 +103,7 @@ TEST_F(LineOnApp, EachRedrawIsOneLine) {
 }
 
 TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
-    Settings::setToken("");
+    fake.settings.setToken("");
     std::string printedWhileOpen = "unset";
     fake.dialog.whileOpen = [&] { printedWhileOpen = out.str(); };
     auto app = App::create(platform);

@@ -28,16 +28,16 @@ protected:
 };
 
 TEST_F(AutostartEntryTest, RegisterThenUnregister) {
-    EXPECT_EQ(entry.enabled(), false);
+    EXPECT_FALSE(entry.enabled());
     EXPECT_EQ(entry.enable(), std::nullopt);
-    EXPECT_EQ(entry.enabled(), true);
+    EXPECT_TRUE(entry.enabled());
     EXPECT_EQ(content(),
               "[Desktop Entry]\nType=Application\nName=Glucolamp\nExec=/usr/bin/glucolamp\n"
               "X-GNOME-Autostart-enabled=true\n");
     EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"org.glucolamp.Glucolamp.desktop"});
 
     EXPECT_EQ(entry.disable(), std::nullopt);
-    EXPECT_EQ(entry.enabled(), false);
+    EXPECT_FALSE(entry.enabled());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(entry.disable(), std::nullopt) << "no entry is not an error";
 }
@@ -46,9 +46,9 @@ class AutostartHidden : public AutostartEntryTest, public ::testing::WithParamIn
 
 TEST_P(AutostartHidden, ReadsAsNotRegisteredAndRegisteringEnablesIt) {
     put(std::string("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n") + GetParam() + "\n");
-    EXPECT_EQ(entry.enabled(), false);
+    EXPECT_FALSE(entry.enabled());
     EXPECT_EQ(entry.enable(), std::nullopt);
-    EXPECT_EQ(entry.enabled(), true);
+    EXPECT_TRUE(entry.enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutostartHidden,
 
 TEST_F(AutostartEntryTest, AKeyInAnotherGroupDoesNotHideIt) {
     put("[Desktop Entry]\nType=Application\nExec=/usr/bin/glucolamp\n[Desktop Action x]\nHidden=true\n");
-    EXPECT_EQ(entry.enabled(), true);
+    EXPECT_TRUE(entry.enabled());
 }
 
 TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
@@ -69,7 +69,7 @@ TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
         error = entry.enable();
     }
     EXPECT_EQ(error, "Permission denied");
-    EXPECT_EQ(entry.enabled(), false);
+    EXPECT_FALSE(entry.enabled());
 
     ::chmod(folder.c_str(), 0700);
     ASSERT_EQ(entry.enable(), std::nullopt);
@@ -79,7 +79,7 @@ TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
         error = entry.disable();
     }
     EXPECT_EQ(error, "Permission denied");
-    EXPECT_EQ(entry.enabled(), true);
+    EXPECT_TRUE(entry.enabled());
 }
 
 TEST_F(AutostartEntryTest, AnExecLineWithALineBreakIsRefused) {

@@ -56,9 +56,8 @@ TEST(SecretServiceStore, TokenThroughSettingsWithTheApplicationIdentifier) {
     test::TempFolder temp;
     SettingsFile defaults(temp.path() / "settings.json");
     SecretServiceStore store;
-    Settings::install(&defaults, &store);
-    test::expectTokenStorage(store, [] { return itemCount(Settings::kAppId, Settings::kTokenAccount); });
-    Settings::install(nullptr, nullptr);
+    Settings settings{defaults, store};
+    test::expectTokenStorage(settings, store, [] { return itemCount(Settings::kAppId, Settings::kTokenAccount); });
 }
 
 struct Bytes {
@@ -74,10 +73,10 @@ TEST_P(SecretServiceBytes, RoundTrip) {
     SecretServiceStore store;
     const std::string service = uniqueService();
     ASSERT_TRUE(store.store(service, "token", GetParam().secret));
-    EXPECT_EQ(store.read(service, "token"), GetParam().secret);
-    EXPECT_EQ(store.read(service, "other"), std::nullopt) << "the account is part of the key";
+    EXPECT_EQ(store.lookup(service, "token").bytes, GetParam().secret);
+    EXPECT_EQ(store.lookup(service, "other").bytes, std::nullopt) << "the account is part of the key";
     EXPECT_TRUE(store.remove(service, "token"));
-    EXPECT_EQ(store.read(service, "token"), std::nullopt);
+    EXPECT_EQ(store.lookup(service, "token").bytes, std::nullopt);
     EXPECT_TRUE(store.remove(service, "token")) << "nothing left to remove is fine";
 }
 
@@ -93,7 +92,7 @@ TEST(SecretServiceStore, StoringAgainReplacesTheOneItem) {
     const std::string service = uniqueService();
     ASSERT_TRUE(store.store(service, "token", "first"));
     ASSERT_TRUE(store.store(service, "token", "second"));
-    EXPECT_EQ(store.read(service, "token"), "second");
+    EXPECT_EQ(store.lookup(service, "token").bytes, "second");
     EXPECT_EQ(itemCount(service, "token"), 1u);
     store.remove(service, "token");
 }
@@ -112,7 +111,7 @@ TEST(SecretServiceStore, CallsFromSeveralThreads) {
             for (int i = 0; i < 5; ++i) {
                 const std::string secret = account + "-" + std::to_string(i);
                 if (!store.store(service, account, secret)) continue;
-                const auto read = store.read(service, account);
+                const auto read = store.lookup(service, account).bytes;
                 if (read && *read != secret) wrong[t].push_back(secret + " read as " + *read);
             }
         });
@@ -121,7 +120,7 @@ TEST(SecretServiceStore, CallsFromSeveralThreads) {
     for (int t = 0; t < 4; ++t) {
         const std::string account = "account" + std::to_string(t);
         EXPECT_TRUE(store.store(service, account, "after")) << "the store still works";
-        EXPECT_EQ(store.read(service, account), "after");
+        EXPECT_EQ(store.lookup(service, account).bytes, "after");
         store.remove(service, account);
     }
 }
@@ -151,7 +150,7 @@ TEST_P(SecretServiceUnreachable, ReadsFindNothingAndWritesFail) {
     }
     BusNameScope scope(busName);
     SecretServiceStore store;
-    EXPECT_EQ(store.read("org.glucolamp.test", "token"), std::nullopt);
+    EXPECT_EQ(store.lookup("org.glucolamp.test", "token").bytes, std::nullopt);
     EXPECT_FALSE(store.store("org.glucolamp.test", "token", "secret"));
     EXPECT_FALSE(store.remove("org.glucolamp.test", "token"));
 }
@@ -168,7 +167,7 @@ TEST(SecretServiceLocked, ReadsFindNothingAndWritesFail) {
         SecretServiceStore store;
         ASSERT_TRUE(store.store("org.glucolamp.test.Locked", "token", "before"));
         ASSERT_TRUE(test::lockLoginKeyring());
-        EXPECT_EQ(store.read("org.glucolamp.test.Locked", "token"), std::nullopt);
+        EXPECT_EQ(store.lookup("org.glucolamp.test.Locked", "token").bytes, std::nullopt);
         EXPECT_FALSE(store.store("org.glucolamp.test.Locked", "token", "after"));
         EXPECT_FALSE(store.remove("org.glucolamp.test.Locked", "token")) << "the locked item is still there";
         return;
@@ -200,7 +199,7 @@ TEST(SecretServiceStalled, AStoreOutlastsAStallLongerThanAReadsBound) {
     const bool stored = store.store("org.glucolamp.test.Stalled", "token", "after");
     stall.join();
     EXPECT_TRUE(stored);
-    EXPECT_EQ(store.read("org.glucolamp.test.Stalled", "token"), "after");
+    EXPECT_EQ(store.lookup("org.glucolamp.test.Stalled", "token").bytes, "after");
 }
 
 }  // namespace

@@ -36,14 +36,12 @@ mode_t modeOf(const std::filesystem::path& path) {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    SettingsFileTest() { Settings::install(&settings, &secrets); }
-    ~SettingsFileTest() override { Settings::install(nullptr, nullptr); }
-
     test::TempFolder temp;
     std::filesystem::path folder = temp.path() / "config" / "glucolamp";
     std::filesystem::path file = folder / "settings.json";
     SettingsFile settings{file};
     fake::FakeSecretStore secrets;
+    Settings appSettings{settings, secrets};  // the file as the application reads it
 };
 
 struct FileCase {
@@ -60,11 +58,11 @@ class SettingsFileReads : public SettingsFileTest, public ::testing::WithParamIn
 TEST_P(SettingsFileReads, ThroughSettings) {
     const auto& c = GetParam();
     if (c.text) putFile(file, c.text);
-    EXPECT_EQ(Settings::notify(), c.notify);
-    EXPECT_EQ(Settings::showBadge(), c.panel);
-    EXPECT_EQ(Settings::badgeLocked(), c.panelLocked);
-    EXPECT_EQ(Settings::email(), c.email);
-    EXPECT_EQ(Settings::url(), c.url);
+    EXPECT_EQ(appSettings.notify(), c.notify);
+    EXPECT_EQ(appSettings.showBadge(), c.panel);
+    EXPECT_EQ(appSettings.badgeLocked(), c.panelLocked);
+    EXPECT_EQ(appSettings.email(), c.email);
+    EXPECT_EQ(appSettings.url(), c.url);
 }
 
 const char* const kUrl = Settings::kDefaultUrl;
@@ -87,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, AnOutsideEditIsSeenAtTheNextRead) {
-    Settings::setShowBadge(false);
-    EXPECT_FALSE(Settings::showBadge());
+    appSettings.setShowBadge(false);
+    EXPECT_FALSE(appSettings.showBadge());
     putFile(file, R"({"panel": true, "email": "outside@x.org"})");
-    EXPECT_TRUE(Settings::showBadge());
-    EXPECT_EQ(Settings::email(), "outside@x.org");
+    EXPECT_TRUE(appSettings.showBadge());
+    EXPECT_EQ(appSettings.email(), "outside@x.org");
 }
 
 TEST_F(SettingsFileTest, AWriteChangesOneKeyAndLeavesOnlyTheFile) {
@@ -128,7 +126,7 @@ TEST_F(SettingsFileTest, ACorruptFileIsKeptAsideAndReadsAsDefaults) {
         SCOPED_TRACE(corrupt.substr(0, 40));
         std::filesystem::remove_all(folder);
         putFile(file, corrupt);
-        EXPECT_TRUE(Settings::showBadge());
+        EXPECT_TRUE(appSettings.showBadge());
         EXPECT_EQ(test::TempFolder::names(folder).size(), 1u) << "a read moves nothing";
 
         ASSERT_TRUE(settings.setBoolean("notify", false));
@@ -174,7 +172,7 @@ TEST_P(SettingsFileRefused, TheWriteFailsAndTheOldFileStays) {
     GetParam().during(folder, [&] { written = settings.setString("email", std::string(4096, 'n') + "@x.org"); });
     EXPECT_FALSE(written);
     EXPECT_EQ(fileContent(file), before);
-    EXPECT_EQ(Settings::email(), "old@x.org");
+    EXPECT_EQ(appSettings.email(), "old@x.org");
     EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"settings.json"});
 }
 
