@@ -11,27 +11,12 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import BOUND, SampleService, store_token
+from e2e_support import BOUND, SampleService, children, store_token
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 # Well under curl's 15 s transfer limit, so that a quit that waits for the request fails; the
 # process itself takes a fraction of a second.
 QUIT_BOUND = 5
-
-
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == pid:
-            found.append(int(entry))
-    return found
 
 
 class QuitDuringARequest(unittest.TestCase):

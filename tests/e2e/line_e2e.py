@@ -25,7 +25,7 @@ import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
 
-from e2e_support import BOUND, SampleService, store_token, stored_token
+from e2e_support import BOUND, SampleService, children, store_token, stored_token
 
 LINE = os.environ["GLUCOLAMP_LINE"]
 # Well under curl's 15 s transfer limit, so that a quit that waits for the request fails; the
@@ -117,18 +117,7 @@ class Line:
         return code
 
     def children(self):
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == self.process.pid:
-                found.append(int(entry))
-        return found
+        return children(self.process.pid)
 
 
 SHARED = {}
