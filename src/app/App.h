@@ -49,7 +49,7 @@ public:
 
     // Alerts.
     void checkAlerts();
-    void notify(const std::string& title, const std::string& body, bool force);
+    void notify(const std::string& title, const std::string& body, bool force, Urgency urgency = Urgency::Normal);
     bool due(const std::string& key, double minutes);
 
     void loadHistory();

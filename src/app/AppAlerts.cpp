@@ -11,7 +11,9 @@ class AppAlertEffects : public AlertEffects {
 public:
     explicit AppAlertEffects(App& app) : app_(app) {}
     bool due(const std::string& key, double minutes) override { return app_.due(key, minutes); }
-    void notify(const std::string& title, const std::string& body) override { app_.notify(title, body, false); }
+    void notify(const std::string& title, const std::string& body, Urgency urgency) override {
+        app_.notify(title, body, false, urgency);
+    }
 
 private:
     App& app_;
@@ -24,9 +26,9 @@ void App::checkAlerts() {
     runAlertRules(data, prevStatus, prevTrend, effects);
 }
 
-void App::notify(const std::string& title, const std::string& body, bool force) {
+void App::notify(const std::string& title, const std::string& body, bool force, Urgency urgency) {
     if (!force && !Settings::notify()) return;
-    platform.notifier.post(title, body);
+    platform.notifier.post(title, body, urgency);
 }
 
 bool App::due(const std::string& key, double minutes) {

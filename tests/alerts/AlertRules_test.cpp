@@ -45,7 +45,13 @@ TEST_P(AlertSequence, RaisesWhatTheRulesSay) {
         fake.notifier.posted.clear();
         app->checkAlerts();
         Titles titles;
-        for (const auto& posted : fake.notifier.posted) titles.push_back(posted.title);
+        for (const auto& posted : fake.notifier.posted) {
+            titles.push_back(posted.title);
+            // Only the urgent low must not be missed: critical, kept on screen until dismissed.
+            EXPECT_EQ(posted.urgency == Urgency::Critical,
+                      posted.title == "⚠️ Срочно: сахар очень низкий")
+                << posted.title;
+        }
         EXPECT_EQ(titles, step.titles) << "at minute " << step.minute;
     }
 }
