@@ -10,6 +10,7 @@
 #include "panel/FloatPanel.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
+#include "reading/WakeRetry.h"
 
 namespace glucolamp {
 
@@ -42,6 +43,9 @@ public:
 
     // The poll of the current reading and the status display.
     void fetch();
+    // The machine woke from sleep or the network came back: a poll at once, and one more a few
+    // seconds later if that one gets no answer.
+    void wokeUp();
     void render();
     std::string shortText() const;
     std::string tooltip() const;
@@ -69,6 +73,7 @@ public:
     std::optional<std::string> prevTrend;
     std::map<std::string, Time> lastNotified;
     WorkQueue& queue;
+    WakeRetry wakeRetry;
 
 private:
     explicit App(Platform& platform);

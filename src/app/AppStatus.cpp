@@ -17,6 +17,11 @@ std::optional<PollAnswer> answerOf(const Net::Result& result) {
 // On the main thread, in the order the polls were submitted.
 void applyPoll(App& app, const Net::Result& result) {
     app.fetching = false;
+    if (const auto delay = app.wakeRetry.pollEnded(result.has_value())) {
+        app.platform.main.postAfter(*delay, [weak = app.weak_from_this()] {
+            if (auto self = weak.lock()) self->fetch();
+        });
+    }
     PollDecision decision = decidePoll(app.data, answerOf(result));
     if (decision.data) app.data = std::move(*decision.data);
     if (decision.deleteToken) Settings::setToken("");
@@ -43,6 +48,11 @@ void App::fetch() {
         MainQueue& main = self->platform.main;
         main.post([self = std::move(self), result = std::move(result)] { applyPoll(*self, result); });
     });
+}
+
+void App::wokeUp() {
+    wakeRetry.woke();
+    fetch();
 }
 
 void App::render() {
