@@ -14,15 +14,16 @@ namespace glucolamp {
 class SignIn {
 public:
     static constexpr const char* kPath = "/api/v1/auth/login";
-    // The device name the service records for the token.
-    static constexpr const char* kDevice = "Linux";
+    // The device name the service records for the token: the value the service has always
+    // received, kept on the wire because a service may check it.
+    static constexpr const char* kDevice = "Mac";
 
     explicit SignIn(SignInDialog& dialog) : dialog_(dialog) {}
 
     // Returns when the user has signed in (a token is stored) or cancelled.
     void run();
 
-    // "Тот же аккаунт, что в личном кабинете <host of the built-in address>."
+    // "Тот же аккаунт, что в личном кабинете <host of the address the requests go to>."
     static std::string hint();
     // The typed e-mail without the spaces and tabs around it (line breaks stay).
     static std::string trimmedEmail(std::string_view typed);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "linux/XdgDirs.h"
+
 namespace glucolamp {
 
 namespace {
@@ -23,16 +25,9 @@ QJsonObject readAll(const std::filesystem::path& file) {
 
 FrameStore::FrameStore(std::filesystem::path file) : file_(std::move(file)) {}
 
+// Beside the settings file, by the same rules (never a relative folder, even without HOME).
 std::filesystem::path FrameStore::defaultPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path base;
-    if (config && *config == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home ? home : "") / ".config";
-    }
-    return base / "glucolamp" / "frames.json";
+    return XdgDirs::configHome() / "glucolamp" / "frames.json";
 }
 
 std::optional<Rect> FrameStore::load(const std::string& name) const {

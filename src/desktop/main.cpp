@@ -11,6 +11,7 @@
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QtStatusItem.h"
 #include "linux/LinuxServices.h"
+#include "linux/WakeWatcher.h"
 #include "settings/Settings.h"
 
 int main(int argc, char** argv) {
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
 
     // Launching finishes once the event loop runs, as the sign-in dialog needs one.
     QTimer::singleShot(0, &qt, [app] { app->applicationDidFinishLaunching(); });
+    // Qt's event loop runs GLib's default context, where the watcher calls back.
+    WakeWatcher wakeWatcher([weak] {
+        if (auto a = weak.lock()) a->wokeUp();
+    });
     const int status = QApplication::exec();
     menu.dropChart();  // its widget points into the App, which may go first
     return status;

@@ -16,6 +16,7 @@
 #include "line/TerminalSignInDialog.h"
 #include "linux/GlibMainQueue.h"
 #include "linux/LinuxServices.h"
+#include "linux/WakeWatcher.h"
 
 namespace glucolamp {
 namespace {
@@ -53,6 +54,10 @@ int run() {
             g_unix_signal_add(SIGTERM, quitLoop, loop),
             g_unix_signal_add(SIGHUP, quitLoop, loop),
         };
+
+        WakeWatcher wakeWatcher([&weakApp] {
+            if (auto woken = weakApp.lock()) woken->wokeUp();
+        });
 
         g_main_loop_run(loop);
 

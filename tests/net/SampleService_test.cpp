@@ -26,7 +26,7 @@ protected:
     // Signs in to the demo account and keeps the token as the application does.
     void signIn() {
         auto result = Net::request("/api/v1/auth/login",
-                                   R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Linux"})");
+                                   R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Mac"})");
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200);
         Settings::setToken(json::parse(result->body).at("token").get<std::string>());
