@@ -91,7 +91,7 @@ def wait_for_window(name):
 def wait_until_gone(window):
     deadline = time.monotonic() + LIMIT
     while time.monotonic() < deadline:
-        if subprocess.run(["xdotool", "getwindowname", window], capture_output=True).returncode != 0:
+        if not exists(window):
             return True
         if window not in windows("."):
             return True
@@ -99,10 +99,18 @@ def wait_until_gone(window):
     return False
 
 
+def exists(window):
+    return subprocess.run(["xdotool", "getwindowname", window], capture_output=True).returncode == 0
+
+
 def press(window, key):
+    """Sends the key to the window. A dialog that closes on the key press makes xdotool fail on
+    the key release (BadWindow): the key arrived all the same."""
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, capture_output=True)
-    subprocess.run(["xdotool", "key", "--window", window, key], check=True)
+    sent = subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True)
+    if sent.returncode != 0 and exists(window):
+        raise RuntimeError(f"xdotool could not press {key}: {sent.stderr!r}")
 
 
 def type_text(window, text):
