@@ -40,7 +40,7 @@ void BM_PostToAHungNotificationServer(benchmark::State& state) {
     test::PrivateBus bus;
     test::HungBusPeer hung("org.freedesktop.Notifications", bus.address());
     DesktopNotifier notifier(bus.address());
-    for (auto _ : state) notifier.post("Glucolamp", "Сахар низкий");
+    for (auto _ : state) notifier.post("Glucolamp", "Сахар низкий", Urgency::Normal);
 }
 BENCHMARK(BM_PostToAHungNotificationServer)->Iterations(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -58,7 +58,8 @@ bool isSpaceOrTab(utf8proc_int32_t c) {
 }  // namespace
 
 std::string SignIn::hint() {
-    return "Тот же аккаунт, что в личном кабинете " + hostOf(Settings::kDefaultUrl) + ".";
+    // The cabinet of the service the requests go to: the stored address, else the built-in one.
+    return "Тот же аккаунт, что в личном кабинете " + hostOf(settings_.url()) + ".";
 }
 
 std::string SignIn::trimmedEmail(std::string_view typed) {

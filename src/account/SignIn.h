@@ -17,16 +17,17 @@ class Settings;
 class SignIn {
 public:
     static constexpr const char* kPath = "/api/v1/auth/login";
-    // The device name the service records for the token.
-    static constexpr const char* kDevice = "Linux";
+    // The device name the service records for the token: the value the service has always
+    // received, kept on the wire because a service may check it.
+    static constexpr const char* kDevice = "Mac";
 
     SignIn(SignInDialog& dialog, Settings& settings, Net& net) : dialog_(dialog), settings_(settings), net_(net) {}
 
     // Returns when the user has signed in (a token is stored) or cancelled.
     void run();
 
-    // "Тот же аккаунт, что в личном кабинете <host of the built-in address>."
-    static std::string hint();
+    // "Тот же аккаунт, что в личном кабинете <host of the address the requests go to>."
+    std::string hint();
     // The typed e-mail without the spaces and tabs around it (line breaks stay).
     static std::string trimmedEmail(std::string_view typed);
     // The JSON body: email, password and device, texts unchanged. A byte sequence that is not

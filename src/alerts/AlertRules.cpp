@@ -14,16 +14,18 @@ struct ChangedStatusRow {
     std::string_view status;
     bool restartsLowClock;
     const char* title;
+    Urgency urgency;
 };
 
 // A status that differs from the previous check's, by whole-string equality; the first match
 // applies. Entering a low state restarts the "low" clock, so the first repeat comes no sooner
-// than a full interval after the announcement.
+// than a full interval after the announcement. Only the urgent low is critical, so that it stays
+// on screen until it is seen.
 constexpr ChangedStatusRow kChangedStatus[] = {
-    {words::kUrgentLow, true, "⚠️ Срочно: сахар очень низкий"},
-    {words::kLow, true, "Сахар низкий"},
-    {words::kVeryHigh, false, "Сахар очень высокий"},
-    {words::kHigh, false, "Сахар высокий"},
+    {words::kUrgentLow, true, "⚠️ Срочно: сахар очень низкий", Urgency::Critical},
+    {words::kLow, true, "Сахар низкий", Urgency::Normal},
+    {words::kVeryHigh, false, "Сахар очень высокий", Urgency::Normal},
+    {words::kHigh, false, "Сахар высокий", Urgency::Normal},
 };
 constexpr const char* kBackToNormal = "Сахар вернулся в норму";
 constexpr const char* kStillUrgentLow = "⚠️ Сахар всё ещё очень низкий";
@@ -46,22 +48,23 @@ void statusRules(const std::string& status, const std::optional<std::string>& pr
                  const std::string& phrase, AlertEffects& effects) {
     if (previous == status) {
         if (low && effects.due(kLowKey, kLowRepeatMinutes))
-            effects.notify(status == words::kUrgentLow ? kStillUrgentLow : kStillLow, phrase);
+            effects.notify(status == words::kUrgentLow ? kStillUrgentLow : kStillLow, phrase, Urgency::Normal);
         return;
     }
     for (const auto& row : kChangedStatus) {
         if (status != row.status) continue;
         if (row.restartsLowClock) effects.due(kLowKey, 0);
-        effects.notify(row.title, phrase);
+        effects.notify(row.title, phrase, row.urgency);
         return;
     }
-    if (status == words::kNormal && previous && contains(*previous, words::kLow)) effects.notify(kBackToNormal, phrase);
+    if (status == words::kNormal && previous && contains(*previous, words::kLow))
+        effects.notify(kBackToNormal, phrase, Urgency::Normal);
 }
 
 void trendRules(const std::string& trend, const std::string& phrase, AlertEffects& effects) {
     for (const auto& row : kTrends) {
         if (trend != row.trend) continue;
-        if (effects.due(row.key, row.minutes)) effects.notify(row.title, phrase);
+        if (effects.due(row.key, row.minutes)) effects.notify(row.title, phrase, Urgency::Normal);
         return;
     }
 }

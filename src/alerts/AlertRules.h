@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Notifier.h"
 #include "reading/Reading.h"
 
 namespace glucolamp {
@@ -14,13 +15,13 @@ public:
     // True when the key's clock has run out; the clock then restarts.
     virtual bool due(const std::string& key, double minutes) = 0;
     // Raised by a rule; delivery may still be switched off by the user.
-    virtual void notify(const std::string& title, const std::string& body) = 0;
+    virtual void notify(const std::string& title, const std::string& body, Urgency urgency) = 0;
 };
 
 // The alert rules, run once for each newly accepted reading: compares its "status" and "trend"
 // with those of the previous check, raises at most one status notification and one trend
-// notification (body: "phrase"), and remembers the status and trend for the next check.
-// Words compare case-sensitively, canonically equivalent forms being equal.
+// notification (body: "phrase"; critical for an urgent low alone), and remembers the status and trend for the next
+// check. Words compare case-sensitively, canonically equivalent forms being equal.
 void runAlertRules(const Reading& data, std::optional<std::string>& prevStatus, std::optional<std::string>& prevTrend,
                    AlertEffects& effects);
 

@@ -10,6 +10,7 @@
 #include "net/Net.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
+#include "reading/WakeRetry.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -53,6 +54,10 @@ public:
     void quit();
     void toggleLaunchAtLogin();
 
+    // The machine woke from sleep or the network came back: a poll at once, and one more a few
+    // seconds later if that one gets no answer.
+    void wokeUp();
+
     // What the front ends host and feed events to.
     ChartView& chart() { return chart_; }
     Badge& badge() { return badge_; }
@@ -70,7 +75,7 @@ private:
     void loadHistory();
     void showSignIn();
     void checkAlerts();
-    void notify(const std::string& title, const std::string& body, bool force);
+    void notify(const std::string& title, const std::string& body, bool force, Urgency urgency = Urgency::Normal);
     bool due(const std::string& key, double minutes);
     // Appends one action item to the menu.
     void add(const std::string& title, Command command, bool checked = false, bool enabled = true);
@@ -82,6 +87,7 @@ private:
     ChartView chart_;
     Badge badge_;
     AppState state_;
+    WakeRetry wakeRetry_;
 };
 
 }  // namespace glucolamp

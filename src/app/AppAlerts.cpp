@@ -10,7 +10,9 @@ void App::checkAlerts() {
     public:
         explicit Effects(App& app) : app_(app) {}
         bool due(const std::string& key, double minutes) override { return app_.due(key, minutes); }
-        void notify(const std::string& title, const std::string& body) override { app_.notify(title, body, false); }
+        void notify(const std::string& title, const std::string& body, Urgency urgency) override {
+            app_.notify(title, body, false, urgency);
+        }
 
     private:
         App& app_;
@@ -18,9 +20,9 @@ void App::checkAlerts() {
     runAlertRules(state_.reading, state_.previousStatus, state_.previousTrend, effects);
 }
 
-void App::notify(const std::string& title, const std::string& body, bool force) {
+void App::notify(const std::string& title, const std::string& body, bool force, Urgency urgency) {
     if (!force && !settings_.notify()) return;
-    platform_.notifier.post(title, body);
+    platform_.notifier.post(title, body, urgency);
 }
 
 bool App::due(const std::string& key, double minutes) {

@@ -34,6 +34,11 @@ void App::poll() {
 // On the main thread, in the order the polls were submitted.
 void App::applyPoll(const Net::Result& result) {
     state_.polling = false;
+    if (const auto delay = wakeRetry_.pollEnded(result.has_value())) {
+        platform_.main.postAfter(*delay, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->poll();
+        });
+    }
     PollDecision decision = decidePoll(state_.reading, answerOf(result));
     if (decision.reading) state_.reading = std::move(*decision.reading);
     if (decision.deleteToken) settings_.setToken("");
@@ -41,6 +46,11 @@ void App::applyPoll(const Net::Result& result) {
     if (decision.answeredWell) state_.lastGoodAnswer = now();
     state_.lastError = std::move(decision.lastError);
     render();
+}
+
+void App::wokeUp() {
+    wakeRetry_.woke();
+    poll();
 }
 
 void App::render() {

@@ -89,6 +89,11 @@ void ChartView::draw(Canvas& canvas, Time now, const Calendar& calendar) {
     scale.start = now - static_cast<double>(hours_) * kHour;
     // An infinite or NaN maximum would leave no usable scale; the fixed one stands in.
     scale.top = std::isfinite(dayMax_) ? std::max(dayMax_, 12.0) : 12.0;
+    // The scale reaches the highest point shown, so that the line never leaves the plot upwards
+    // (the day's maximum may come from today while the window still holds yesterday's peak).
+    for (const auto& point : *points_)
+        if (point.time >= scale.start && point.time <= now && std::isfinite(point.value))
+            scale.top = std::max(scale.top, point.value);
     scale.span = scale.top - 2;
     scale.low = low_;
     scale.high = high_;

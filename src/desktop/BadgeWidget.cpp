@@ -57,18 +57,34 @@ void BadgeWidget::paintEvent(QPaintEvent*) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // An invalid colour is no colour: a clear plate and the theme's text, never black on black.
+    const QColor background = background_.isValid() ? background_ : QColor(Qt::transparent);
+    const QColor text = textColor_.isValid() ? textColor_ : palette().color(QPalette::WindowText);
+    const bool clear = background.alpha() == 0;
     if (composited_) {
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), radius_, radius_);
-        painter.fillPath(plate, background_);
+        if (!clear) painter.fillPath(plate, background);
     } else {
-        // Without a compositor there is nothing to blend with; the mask cuts the corners.
-        QColor opaque = background_;
+        // Without a compositor there is nothing to blend with; the mask cuts the corners. A clear
+        // plate takes the theme's window colour, on which the theme's text is readable.
+        QColor opaque = clear ? palette().color(QPalette::Window) : background;
         opaque.setAlpha(255);
         painter.fillRect(rect(), opaque);
     }
     painter.setFont(font_);
-    painter.setPen(textColor_);
+    if (composited_ && clear) {
+        // Over whatever lies behind: a halo in the theme's window colour keeps the text readable
+        // on light and dark desktops alike.
+        const QFontMetricsF metrics(font_);
+        const QPointF baseline((width() - metrics.horizontalAdvance(text_)) / 2,
+                               (height() + metrics.ascent() - metrics.descent()) / 2);
+        QPainterPath outline;
+        outline.addText(baseline, font_, text_);
+        painter.strokePath(outline,
+                           QPen(palette().color(QPalette::Window), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    painter.setPen(text);
     painter.drawText(rect(), Qt::AlignCenter, text_);
 }
 

@@ -46,7 +46,7 @@ private:
     bool movable_ = true;
     QString text_;
     QColor textColor_;
-    QColor background_;
+    QColor background_ = Qt::transparent;  // clear until the first reading colours it
     QFont font_;
     bool pressed_ = false;
     bool moved_ = false;

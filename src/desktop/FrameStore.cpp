@@ -9,6 +9,8 @@
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
 
+#include "linux/XdgDirs.h"
+
 namespace glucolamp {
 
 namespace {
@@ -24,6 +26,7 @@ QJsonObject readAll(const std::filesystem::path& file) {
 
 FrameStore::FrameStore(std::filesystem::path file) : file_(std::move(file)) {}
 
+// Beside the settings file, by the same rules (never a relative folder, even without HOME).
 std::filesystem::path FrameStore::defaultPath() {
     return XdgDirs::configHome() / "glucolamp" / "frames.json";
 }

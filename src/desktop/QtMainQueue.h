@@ -15,6 +15,7 @@ class QtMainQueue : public MainQueue {
 public:
     void post(std::function<void()> task) override;
     void addRepeatingTimer(double intervalSeconds, std::function<void()> fire) override;
+    void postAfter(double delaySeconds, std::function<void()> task) override;
 
 private:
     QObject context_;

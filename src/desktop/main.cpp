@@ -15,6 +15,7 @@
 #include "desktop/QuitSignals.h"
 #include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
+#include "linux/WakeWatcher.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
     // The start-up sequence runs once the event loop does, as the sign-in dialog needs one.
     QTimer::singleShot(0, &qt, [weak] {
         if (auto a = weak.lock()) a->start();
+    });
+    // Qt's event loop runs GLib's default context, where the watcher calls back.
+    WakeWatcher wakeWatcher([weak] {
+        if (auto a = weak.lock()) a->wokeUp();
     });
     const int status = QApplication::exec();
 

@@ -17,6 +17,7 @@
 #include "linux/CommandLine.h"
 #include "linux/GlibMainQueue.h"
 #include "linux/LinuxServices.h"
+#include "linux/WakeWatcher.h"
 
 namespace glucolamp {
 namespace {
@@ -68,6 +69,10 @@ int run() {
             g_unix_signal_add(SIGTERM, quitLoop, loop),
             g_unix_signal_add(SIGHUP, quitLoop, loop),
         };
+
+        WakeWatcher wakeWatcher([&weakApp] {
+            if (auto woken = weakApp.lock()) woken->wokeUp();
+        });
 
         g_main_loop_run(loop);
 

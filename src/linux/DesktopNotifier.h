@@ -24,6 +24,8 @@ namespace glucolamp {
 // - the default sound: the hint "sound-name" = "message-new-instant", the sound-theme name of an
 //   incoming message, which servers that play sounds map to their default; servers that play
 //   none ignore it;
+// - the urgency hint, a byte: 1 (normal) or 2 (critical, which servers keep on screen until the
+//   user dismisses it);
 // - title and body shown literally: the body is escaped for the server's markup when the server
 //   lists "body-markup" among its capabilities, and also when it does not answer that question
 //   (markup is the common case, and an escaped text is never misread); the summary is plain
@@ -34,7 +36,7 @@ namespace glucolamp {
 // thread, and no GLib main loop needs to run anywhere. Works whether or not the server is
 // running yet: the bus may start an activatable one; without one, the post is dropped.
 //
-// Does not support: actions, icons, urgency, closing or updating a notification, learning
+// Does not support: actions, icons, the low urgency, closing or updating a notification, learning
 // whether a notification was shown. At most kMaxQueued posts wait; later ones are dropped.
 class DesktopNotifier : public Notifier {
 public:
@@ -50,7 +52,7 @@ public:
 
     // Nothing to ask on this desktop: only opens the bus connection early.
     void prepare() override;
-    void post(const std::string& title, const std::string& body) override;
+    void post(const std::string& title, const std::string& body, Urgency urgency) override;
 
     // Waits until every post so far has been handed to the bus (or dropped); false when the
     // limit passed first. For an orderly exit and for tests.
@@ -60,6 +62,7 @@ private:
     struct Pending {
         std::string title;
         std::string body;
+        Urgency urgency;
     };
 
     void run();

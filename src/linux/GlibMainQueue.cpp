@@ -71,6 +71,26 @@ void GlibMainQueue::addRepeatingTimer(double intervalSeconds, std::function<void
     timerCallbacks_.push_back(std::move(callback));
 }
 
+void GlibMainQueue::postAfter(double delaySeconds, std::function<void()> task) {
+    GSource* source = g_timeout_source_new(static_cast<guint>(std::max(0.0, std::round(delaySeconds * 1000))));
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, context_);
+    // Kept so that the destructor drops it unrun; those that have run are let go here.
+    std::erase_if(timers_, [](GSource* timer) {
+        if (!g_source_is_destroyed(timer)) return false;
+        g_source_unref(timer);
+        return true;
+    });
+    timers_.push_back(source);
+}
+
 void GlibMainQueue::discardPending() {
     std::deque<std::function<void()>> dropped;
     std::lock_guard lock(mutex_);

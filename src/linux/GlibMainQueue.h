@@ -26,6 +26,7 @@ public:
 
     void post(std::function<void()> task) override;
     void addRepeatingTimer(double intervalSeconds, std::function<void()> fire) override;
+    void postAfter(double delaySeconds, std::function<void()> task) override;
 
     // Drops the tasks that wait to run (they may hold objects that must die before the loop's
     // owner tears the rest down).

@@ -25,7 +25,7 @@ std::vector<MenuItem> menuRows(const MenuState& state) {
         action(state.status, Command::None, false, false),  // information, never chosen
         ofKind(MenuItem::Kind::Chart),
         ofKind(MenuItem::Kind::Separator),
-        action("Уведомления на Mac", Command::ToggleNotify, state.notify),
+        action("Уведомления на компьютере", Command::ToggleNotify, state.notify),
         action("Плашка на экране", Command::ToggleBadge, state.badge),
         // Locking a badge that is not on screen makes no sense from the menu.
         action("Закрепить плашку", Command::ToggleLock, state.badgeLocked, state.badge),

@@ -11,6 +11,8 @@ public:
     virtual ~MainQueue() = default;
     virtual void post(std::function<void()> task) = 0;
     virtual void addRepeatingTimer(double intervalSeconds, std::function<void()> fire) = 0;
+    // Runs the task once, after the delay; dropped if the queue goes first.
+    virtual void postAfter(double delaySeconds, std::function<void()> task) = 0;
 };
 
 }  // namespace glucolamp

@@ -62,7 +62,7 @@ TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
     EXPECT_EQ(logins[0].method, "POST");
     EXPECT_EQ(logins[0].contentType, "application/json");
     EXPECT_EQ(nlohmann::json::parse(logins[0].body),
-              (nlohmann::json{{"email", kDemoEmail}, {"password", kDemoPassword}, {"device", "Linux"}}));
+              (nlohmann::json{{"email", kDemoEmail}, {"password", kDemoPassword}, {"device", "Mac"}}));
     fake.settle();  // the poll that the login action started
     const auto polls = requestsTo("/api/v1/current");
     ASSERT_EQ(polls.size(), 1u);

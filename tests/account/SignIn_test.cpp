@@ -106,6 +106,19 @@ TEST_F(SignInScripted, FirstDialogWithNothingStored) {
     EXPECT_EQ(form.cancelButton, "Отмена");
 }
 
+// The hint names the cabinet the requests go to: the stored address's host, with its port,
+// user part and path left out.
+TEST_F(SignInScripted, TheHintNamesTheHostOfTheStoredAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://cabinet.example.org", "cabinet.example.org"},
+        {"https://user@sugar.example.net:8443/base/?x#y", "sugar.example.net"},
+    };
+    for (const auto& [url, host] : cases) {
+        Settings::setUrl(url);
+        EXPECT_EQ(SignIn::hint(), std::string("Тот же аккаунт, что в личном кабинете ") + host + ".") << url;
+    }
+}
+
 TEST_F(SignInScripted, CancelChangesNothingAndTheLoginActionShowsTheSignedOutText) {
     fake.settings.setEmail("old@example.org");
     fake.dialog.queueCancel();
@@ -147,7 +160,7 @@ TEST_F(SignInScripted, ThePasswordReachesCurlsConfigUnchanged) {
     app->signIn();
     ASSERT_EQ(bodies.size(), 1u);
     const auto body = nlohmann::json::parse(bodies[0]);
-    EXPECT_EQ(body, (nlohmann::json{{"email", "user@example.org"}, {"password", password}, {"device", "Linux"}}));
+    EXPECT_EQ(body, (nlohmann::json{{"email", "user@example.org"}, {"password", password}, {"device", "Mac"}}));
     const auto run = fake.processes.runs().at(0);
     EXPECT_TRUE(test::endsWith(run.args.back(), "/api/v1/auth/login"));
     EXPECT_EQ(run.input.find(password), std::string::npos);  // only ever escaped

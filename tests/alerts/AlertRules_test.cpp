@@ -53,7 +53,13 @@ TEST_P(AlertSequence, RaisesWhatTheRulesSay) {
         fake.notifier.posted.clear();
         test::deliver(fake, *app, answer(step.status, step.trend));
         Titles titles;
-        for (const auto& posted : fake.notifier.posted) titles.push_back(posted.title);
+        for (const auto& posted : fake.notifier.posted) {
+            titles.push_back(posted.title);
+            // Only the urgent low must not be missed: critical, kept on screen until dismissed.
+            EXPECT_EQ(posted.urgency == Urgency::Critical,
+                      posted.title == "⚠️ Срочно: сахар очень низкий")
+                << posted.title;
+        }
         EXPECT_EQ(titles, step.titles) << "at minute " << step.minute;
     }
 }

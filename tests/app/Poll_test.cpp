@@ -3,6 +3,8 @@
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
+#include "reading/WakeRetry.h"
+#include "settings/Settings.h"
 #include "support/Deliver.h"
 
 namespace glucolamp {
@@ -196,6 +198,51 @@ TEST_F(Poll, WhenTheServerFallsSilentTheReadingAgesAndGreys) {
     runFor(165);                         // the measurement is 11 minutes old
     EXPECT_EQ(fake.item.title, "5,4→·11м");
     EXPECT_EQ(app->state().lastError, "нет связи с сервером");
+}
+
+// After a wake, on the fake clock: a poll at once; when it gets no answer, one more after
+// WakeRetry::kDelaySeconds, and no more; when it gets an answer, none.
+struct WakeCase {
+    const char* name;
+    bool firstAnswers;
+    std::size_t requestsAfterTheDelay;
+};
+void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AfterWake : public Poll, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(AfterWake, PollsAtOnceAndRetriesOnceAfterAFailure) {
+    fake.processes.setScript(GetParam().firstAnswers ? answering(200, R"({"value":5.4})") : silence());
+    app->wokeUp();
+    app->wokeUp();  // the network came back as well: the in-flight guard holds
+    fake.settle();
+    ASSERT_EQ(fake.processes.runs().size(), 1u) << "one poll at once";
+    fake.advance(WakeRetry::kDelaySeconds - 0.1);
+    fake.settle();
+    EXPECT_EQ(fake.processes.runs().size(), 1u) << "not before the delay";
+    fake.advance(0.1);
+    fake.settle();
+    EXPECT_EQ(fake.processes.runs().size(), GetParam().requestsAfterTheDelay);
+    fake.advance(60);  // the retry failed too: nothing more than the timers would do (none here)
+    fake.settle();
+    EXPECT_EQ(fake.processes.runs().size(), GetParam().requestsAfterTheDelay) << "once, not every few seconds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AfterWake,
+                         ::testing::Values(WakeCase{"FirstPollFails", false, 2}, WakeCase{"FirstPollAnswers", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WakeRetry, OnlyTheFirstPollAfterAWakeCounts) {
+    WakeRetry rule;
+    EXPECT_EQ(rule.pollEnded(false), std::nullopt) << "an ordinary failed poll: the timer goes on";
+    rule.woke();
+    EXPECT_EQ(rule.pollEnded(false), WakeRetry::kDelaySeconds);
+    EXPECT_EQ(rule.pollEnded(false), std::nullopt) << "the retry failing is not retried";
+    rule.woke();
+    EXPECT_EQ(rule.pollEnded(true), std::nullopt);
+    EXPECT_EQ(rule.pollEnded(false), std::nullopt);
 }
 
 }  // namespace

@@ -158,6 +158,31 @@ INSTANTIATE_TEST_SUITE_P(Chart, ValueGrid,
                                            GridCase{16, {"2", "4", "6", "8", "10", "12", "14", "16"}},
                                            GridCase{16.4, {"4", "8", "12", "16"}}));
 
+// The day's maximum comes from the current reading (today), while a 24 h window still holds
+// yesterday's higher peak: the scale reaches that point, so the line stays inside the plot
+// instead of crossing the title; the grid follows the same rule on the larger top.
+TEST_F(ChartDrawing, TheScaleReachesTheHighestPointInTheWindow) {
+    const Time now = local(14, 37);
+    chart.setHours(24);
+    chart.setDayMax(12.6);
+    drawAt(now, std::vector<HistoryPoint>{
+                    {now - 20 * 3600, 15.3}, {now - 20 * 3600 + 300, 14}, {now - 600, 7}, {now - 300, 12.6}});
+    for (const auto& line : segments()) {
+        for (const double y : {line.from.y, line.to.y}) {
+            EXPECT_GE(y, 30 - 1e-9) << "above the plot";
+            EXPECT_LE(y, 168 + 1e-9) << "below the plot";
+        }
+    }
+    const auto lines = segments();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NEAR(lines[0].from.y, 30, 1e-9) << "the highest point at the top edge";
+    EXPECT_THAT(gridLabels(), ElementsAre("2", "4", "6", "8", "10", "12", "14")) << "span 13.3: step 2";
+
+    // A point older than the window is not shown in it and does not raise the scale.
+    drawAt(now, std::vector<HistoryPoint>{{now - 25 * 3600, 19}, {now - 300, 7}});
+    EXPECT_THAT(gridLabels(), ElementsAre("2", "4", "6", "8", "10", "12"));
+}
+
 TEST_F(ChartDrawing, AnInfiniteDayMaximumFallsBackToTheFixedScale) {
     chart.setDayMax(INFINITY);
     drawAt(local(14, 37), std::vector<HistoryPoint>{{local(14, 30), 7}});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <fstream>
@@ -9,7 +11,9 @@
 #include "desktop/FrameStore.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtTestApp.h"
+#include "badge/Badge.h"
 #include "fake/FakePlatform.h"
+#include "linux/SettingsFile.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -192,6 +196,79 @@ TEST_F(QtBadgeWindowTest, ALockedBadgeStaysAndEveryPressIsAClick) {
     badge.pressMoveRelease(30, -20);
     EXPECT_EQ(badge.clicks, 1);
     EXPECT_EQ(badge.window.frame(), (Rect{400, 300, 80, 26}));
+}
+
+// Before its first reading the badge is clear with the theme's "…": never an opaque black plate
+// with black text. Rendered as the badge starts (FloatPanel's first label, no background yet),
+// with and without a compositor, under a light and a dark palette.
+struct StartCase {
+    const char* name;
+    bool composited;
+    bool dark;
+};
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadgeAtStart : public QtPanelWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(BadgeAtStart, IsClearWithAReadableEllipsis) {
+    const QPalette light = QApplication::palette();
+    QPalette palette = light;
+    if (GetParam().dark) {
+        palette.setColor(QPalette::Window, QColor(40, 40, 40));
+        palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    }
+    QApplication::setPalette(palette);  // the session's theme, before the badge is made
+    Badge badge(framesFile());
+    BadgeWidget* widget = badge.window.widget();
+    widget->setComposited(GetParam().composited);
+    widget->resize(60, 26);
+    widget->setBackground(QColor());  // no colour at all: as good as none set yet
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    const QColor corner = image.pixelColor(2, image.height() / 2);
+    if (GetParam().composited)
+        EXPECT_EQ(corner.alpha(), 0) << "clear where there is no text";
+    else
+        EXPECT_EQ(corner.rgb(), palette.color(QPalette::Window).rgb()) << "the theme's window colour";
+    // The "…" shows in a colour far from the plate's: the theme's text against its window.
+    const double plate = GetParam().composited ? palette.color(QPalette::Window).lightnessF() : corner.lightnessF();
+    double farthest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) farthest = std::max(farthest, std::abs(pixel.lightnessF() - plate));
+        }
+    EXPECT_GT(farthest, 0.6) << "the ellipsis stands out";
+    QApplication::setPalette(light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, BadgeAtStart,
+                         ::testing::Values(StartCase{"ComposedLight", true, false},
+                                           StartCase{"ComposedDark", true, true}, StartCase{"PlainLight", false, false},
+                                           StartCase{"PlainDark", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The frames file lives beside the settings file by the same rules: without HOME the home
+// folder comes from the password database, never a folder relative to wherever it started.
+TEST(FramesFilePath, FollowsTheSettingsFilesFolder) {
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = savedConfig ? savedConfig : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    const auto withoutHome = FrameStore::defaultPath();
+    EXPECT_TRUE(withoutHome.is_absolute()) << withoutHome;
+    EXPECT_EQ(withoutHome.parent_path(), SettingsFile::defaultPath().parent_path());
+    ::setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    EXPECT_EQ(FrameStore::defaultPath(), "/elsewhere/config/glucolamp/frames.json");
+    if (savedHome) ::setenv("HOME", home.c_str(), 1);
+    if (savedConfig)
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -344,7 +344,7 @@ class DesktopTest(unittest.TestCase):
 
     def test_5_a_locked_badge_stays_put_and_every_press_is_a_click(self):
         self.open_menu_by_clicking(self.badge_center())
-        # The rows under the keyboard: the chart, "Уведомления на Mac", "Плашка на экране",
+        # The rows under the keyboard: the chart, "Уведомления на компьютере", "Плашка на экране",
         # "Закрепить плашку".
         run("xdotool", "key", "Down", "Down", "Down", "Down", "Return")
         wait_for("the lock in the settings", lambda: self.settings().get("panelLocked") is True)

@@ -14,6 +14,10 @@ void FakeMainQueue::addRepeatingTimer(double intervalSeconds, std::function<void
     timers_.push_back({intervalSeconds, clock_.now() + intervalSeconds, std::move(fire)});
 }
 
+void FakeMainQueue::postAfter(double delaySeconds, std::function<void()> task) {
+    timers_.push_back({delaySeconds, clock_.now() + delaySeconds, std::move(task), true});
+}
+
 int FakeMainQueue::runPending() {
     int count = 0;
     for (;;) {
@@ -34,11 +38,13 @@ void FakeMainQueue::advance(double seconds) {
     for (;;) {
         Timer* next = nullptr;
         for (auto& timer : timers_)
-            if (timer.next <= end && (!next || timer.next < next->next)) next = &timer;
+            if (!timer.done && timer.next <= end && (!next || timer.next < next->next)) next = &timer;
         if (!next) break;
         clock_.set(next->next);
         next->next += next->interval;
-        next->fire();
+        next->done = next->once;
+        auto fire = next->fire;  // a one-shot may add timers, which moves the vector
+        fire();
         runPending();
     }
     clock_.set(end);
@@ -52,7 +58,8 @@ std::size_t FakeMainQueue::pendingCount() const {
 
 std::vector<double> FakeMainQueue::timerIntervals() const {
     std::vector<double> intervals;
-    for (const auto& timer : timers_) intervals.push_back(timer.interval);
+    for (const auto& timer : timers_)
+        if (!timer.once) intervals.push_back(timer.interval);
     return intervals;
 }
 

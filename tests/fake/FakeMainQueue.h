@@ -19,6 +19,7 @@ public:
 
     void post(std::function<void()> task) override;
     void addRepeatingTimer(double intervalSeconds, std::function<void()> fire) override;
+    void postAfter(double delaySeconds, std::function<void()> task) override;
 
     // Runs posted tasks (also those they post) until none is left; returns how many ran.
     int runPending();
@@ -27,13 +28,15 @@ public:
     void advance(double seconds);
 
     std::size_t pendingCount() const;
-    std::vector<double> timerIntervals() const;
+    std::vector<double> timerIntervals() const;  // the repeating ones
 
 private:
     struct Timer {
         double interval;
         Time next;
         std::function<void()> fire;
+        bool once = false;
+        bool done = false;
     };
     FakeClock& clock_;
     Trace& trace_;

@@ -12,6 +12,7 @@ public:
     struct Posted {
         std::string title;
         std::string body;
+        Urgency urgency = Urgency::Normal;
         bool operator==(const Posted&) const = default;
     };
     explicit FakeNotifier(Trace& trace) : trace_(trace) {}
@@ -19,8 +20,8 @@ public:
         ++prepareCalls;
         trace_.push_back("notifier.prepare");
     }
-    void post(const std::string& title, const std::string& body) override {
-        posted.push_back({title, body});
+    void post(const std::string& title, const std::string& body, Urgency urgency) override {
+        posted.push_back({title, body, urgency});
         trace_.push_back("notifier.post " + title);
     }
     std::vector<Posted> posted;

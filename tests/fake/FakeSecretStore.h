@@ -17,8 +17,9 @@ public:
         std::lock_guard lock(mutex_);
         if (silent) return {};
         auto it = items_.find({service, account});
-        if (refusing || it == items_.end()) return {true, std::nullopt};
-        return {true, it->second};
+        if (refusing) return {true, std::nullopt, KeyringAnswer::LockedOrRefused};
+        if (it == items_.end()) return {true, std::nullopt, KeyringAnswer::NoItem};
+        return {true, it->second, KeyringAnswer::Found};
     }
     bool remove(const std::string& service, const std::string& account) override {
         std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -73,8 +74,10 @@ TEST_P(SecretServiceBytes, RoundTrip) {
     SecretServiceStore store;
     const std::string service = uniqueService();
     ASSERT_TRUE(store.store(service, "token", GetParam().secret));
-    EXPECT_EQ(store.lookup(service, "token").bytes, GetParam().secret);
-    EXPECT_EQ(store.lookup(service, "other").bytes, std::nullopt) << "the account is part of the key";
+    EXPECT_EQ(store.read(service, "token"), GetParam().secret);
+    EXPECT_EQ(store.read(service, "other"), std::nullopt) << "the account is part of the key";
+    EXPECT_EQ(store.lookup(service, "token").reason, KeyringAnswer::Found);
+    EXPECT_EQ(store.lookup(service, "other").reason, KeyringAnswer::NoItem);
     EXPECT_TRUE(store.remove(service, "token"));
     EXPECT_EQ(store.lookup(service, "token").bytes, std::nullopt);
     EXPECT_TRUE(store.remove(service, "token")) << "nothing left to remove is fine";
@@ -128,6 +131,7 @@ TEST(SecretServiceStore, CallsFromSeveralThreads) {
 struct Unreachable {
     const char* name;
     bool hung;  // otherwise nobody owns the name
+    KeyringAnswer reason;
     friend void PrintTo(const Unreachable& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -150,13 +154,24 @@ TEST_P(SecretServiceUnreachable, ReadsFindNothingAndWritesFail) {
     }
     BusNameScope scope(busName);
     SecretServiceStore store;
-    EXPECT_EQ(store.lookup("org.glucolamp.test", "token").bytes, std::nullopt);
+    const SecretLookup found = store.lookup("org.glucolamp.test", "token");
+    EXPECT_FALSE(found.answered);
+    EXPECT_EQ(found.bytes, std::nullopt);
+    EXPECT_EQ(found.reason, GetParam().reason) << "no keyring at all is told apart from a slow one";
+    std::promise<SecretLookup> later;
+    store.lookupAsync("org.glucolamp.test", "token", [&later](SecretLookup answer) { later.set_value(answer); });
+    auto answer = later.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::duration<double>(SecretServiceStore::kReadBoundSeconds + 5)),
+              std::future_status::ready)
+        << "an asynchronous lookup is bounded as well";
+    EXPECT_EQ(answer.get().reason, GetParam().reason);
     EXPECT_FALSE(store.store("org.glucolamp.test", "token", "secret"));
     EXPECT_FALSE(store.remove("org.glucolamp.test", "token"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SecretServiceUnreachable,
-                         ::testing::Values(Unreachable{"Absent", false}, Unreachable{"Hung", true}),
+                         ::testing::Values(Unreachable{"Absent", false, KeyringAnswer::NoKeyring},
+                                           Unreachable{"Hung", true, KeyringAnswer::NoAnswer}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Locking touches every test that shares the keyring, so this one runs itself again in a

@@ -33,7 +33,7 @@ TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
         row("Glucolamp: подключение…", Command::None, false, false),
         ofKind(Kind::Chart),
         ofKind(Kind::Separator),
-        row("Уведомления на Mac", Command::ToggleNotify, true),
+        row("Уведомления на компьютере", Command::ToggleNotify, true),
         row("Плашка на экране", Command::ToggleBadge, true),
         row("Закрепить плашку", Command::ToggleLock, false),
         ofKind(Kind::Separator),
@@ -82,7 +82,7 @@ TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
     app->rebuildMenu();
     const auto& items = fake.menu.items;
     ASSERT_EQ(items.size(), 13u);
-    EXPECT_EQ(items[3], row("Уведомления на Mac", Command::ToggleNotify, c.notifyChecked));
+    EXPECT_EQ(items[3], row("Уведомления на компьютере", Command::ToggleNotify, c.notifyChecked));
     EXPECT_EQ(items[4], row("Плашка на экране", Command::ToggleBadge, c.panelChecked));
     EXPECT_EQ(items[5], row("Закрепить плашку", Command::ToggleLock, c.lockChecked, c.lockEnabled));
     EXPECT_EQ(items[9], row("Запускать при входе", Command::ToggleLaunchAtLogin, c.loginChecked));

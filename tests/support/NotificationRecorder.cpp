@@ -22,6 +22,9 @@ ReceivedNotification parse(const nlohmann::json& j) {
     const auto hints = j.value("hints", nlohmann::json::object());
     for (const auto& [key, value] : hints.items())
         if (value.is_string()) n.hints[key] = value.get<std::string>();
+    const auto byteHints = j.value("byte_hints", nlohmann::json::object());
+    for (const auto& [key, value] : byteHints.items())
+        if (value.is_number_integer()) n.byteHints[key] = value.get<int>();
     n.expireTimeout = j.value("expire_timeout", 0);
     return n;
 }

@@ -20,6 +20,7 @@ struct ReceivedNotification {
     std::string body;
     std::vector<std::string> actions;
     std::map<std::string, std::string> hints;  // the string-valued ones
+    std::map<std::string, int> byteHints;      // the byte-valued ones (urgency)
     std::int64_t expireTimeout = 0;
 };
 

@@ -63,6 +63,7 @@ class Recorder(dbus.service.Object):
             "body": plain(body),
             "actions": plain(actions),
             "hints": plain(hints),
+            "byte_hints": {str(k): int(v) for k, v in hints.items() if isinstance(v, dbus.Byte)},
             "expire_timeout": plain(expire_timeout),
         }
         self.output.write(json.dumps(record, ensure_ascii=False) + "\n")

@@ -1,0 +1,68 @@
+#include "linux/WakeWatcher.h"
+
+#include <gio/gio.h>
+
+#include <utility>
+
+namespace glucolamp {
+
+WakeWatcher::WakeWatcher(std::function<void()> woke) : woke_(std::move(woke)), cancellable_(g_cancellable_new()) {
+    // A connection of our own, made without blocking: a missing or hung system bus costs
+    // nothing but this watcher's wake-ups.
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (address) {
+        g_dbus_connection_new_for_address(
+            address,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, cancellable_, &WakeWatcher::onConnected, this);
+        g_free(address);
+    }
+    network_ = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
+    networkAvailable_ = g_network_monitor_get_network_available(network_);
+    networkHandler_ = g_signal_connect(network_, "network-changed", G_CALLBACK(&WakeWatcher::onNetworkChanged), this);
+}
+
+WakeWatcher::~WakeWatcher() {
+    g_cancellable_cancel(cancellable_);  // the connection's callback then does not touch us
+    g_signal_handler_disconnect(network_, networkHandler_);
+    g_object_unref(network_);
+    if (systemBus_) {
+        g_dbus_connection_signal_unsubscribe(systemBus_, sleepSignal_);
+        g_dbus_connection_close(systemBus_, nullptr, nullptr, nullptr);
+        g_object_unref(systemBus_);
+    }
+    g_object_unref(cancellable_);
+}
+
+void WakeWatcher::onConnected(GObject*, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+    if (!connection) {
+        g_error_free(error);  // cancelled (the watcher is gone) or no system bus: nothing to watch
+        return;
+    }
+    auto* self = static_cast<WakeWatcher*>(data);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    self->systemBus_ = connection;
+    self->sleepSignal_ = g_dbus_connection_signal_subscribe(
+        connection, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &WakeWatcher::onPrepareForSleep, self, nullptr);
+}
+
+void WakeWatcher::onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                    GVariant* parameters, gpointer data) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+    gboolean goingToSleep = TRUE;
+    g_variant_get(parameters, "(b)", &goingToSleep);
+    if (!goingToSleep) static_cast<WakeWatcher*>(data)->woke_();
+}
+
+void WakeWatcher::onNetworkChanged(GNetworkMonitor*, int available, gpointer data) {
+    auto* self = static_cast<WakeWatcher*>(data);
+    const bool cameBack = available && !self->networkAvailable_;
+    self->networkAvailable_ = available;
+    if (cameBack) self->woke_();
+}
+
+}  // namespace glucolamp

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+typedef struct _GCancellable GCancellable;
+typedef struct _GObject GObject;
+typedef struct _GVariant GVariant;
+typedef struct _GAsyncResult GAsyncResult;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GNetworkMonitor GNetworkMonitor;
+
+namespace glucolamp {
+
+// Tells when the machine is back: woken from sleep (logind's PrepareForSleep(false) on the
+// system bus) or back on the network (GNetworkMonitor's network-available going from false to
+// true), so that the application can poll at once instead of showing an old reading until its
+// next tick.
+//
+// Supports: callbacks on the GLib main context that is the thread's default when the watcher
+// is made (the front ends' main loop); a system bus that is absent or slow (the connection is
+// made asynchronously, and without one only the network is watched); the system bus given by
+// DBUS_SYSTEM_BUS_ADDRESS. Only the owner of org.freedesktop.login1 is listened to.
+// Does not support: telling sleep from hibernation, or the going to sleep itself.
+class WakeWatcher {
+public:
+    explicit WakeWatcher(std::function<void()> woke);
+    ~WakeWatcher();
+    WakeWatcher(const WakeWatcher&) = delete;
+    WakeWatcher& operator=(const WakeWatcher&) = delete;
+
+private:
+    static void onConnected(GObject* source, GAsyncResult* result, void* self);
+    static void onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                  GVariant* parameters, void* self);
+    static void onNetworkChanged(GNetworkMonitor* monitor, int available, void* self);
+
+    std::function<void()> woke_;
+    GCancellable* cancellable_;
+    GDBusConnection* systemBus_ = nullptr;
+    unsigned sleepSignal_ = 0;
+    GNetworkMonitor* network_ = nullptr;
+    unsigned long networkHandler_ = 0;
+    bool networkAvailable_ = true;
+};
+
+}  // namespace glucolamp

@@ -1,0 +1,12 @@
+#include "reading/WakeRetry.h"
+
+namespace glucolamp {
+
+std::optional<double> WakeRetry::pollEnded(bool gotAnswer) {
+    if (!awaitingFirstPoll_) return std::nullopt;
+    awaitingFirstPoll_ = false;
+    if (gotAnswer) return std::nullopt;
+    return kDelaySeconds;
+}
+
+}  // namespace glucolamp

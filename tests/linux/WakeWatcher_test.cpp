@@ -1,0 +1,130 @@
+#include "linux/WakeWatcher.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "support/PrivateBus.h"
+
+namespace glucolamp {
+namespace {
+
+// A logind of the test's own on a private bus that stands for the system bus: it owns
+// org.freedesktop.login1 and sends PrepareForSleep as logind does around a suspend.
+class FakeLogind {
+public:
+    FakeLogind(const std::string& address, const char* name = "org.freedesktop.login1") {
+        connection_ = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!connection_) return;
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", name, 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+            nullptr, nullptr);
+        if (!reply) return;
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        g_variant_unref(reply);
+        owns_ = result == 1;
+    }
+    ~FakeLogind() {
+        if (connection_) g_object_unref(connection_);
+    }
+    bool ready() const { return owns_; }
+    void prepareForSleep(bool goingToSleep) {
+        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                      "PrepareForSleep", g_variant_new("(b)", goingToSleep), nullptr);
+        g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+    }
+
+private:
+    GDBusConnection* connection_ = nullptr;
+    bool owns_ = false;
+};
+
+class WakeWatching : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(systemBus.address().empty()) << "dbus-daemon did not start";
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().c_str(), 1);
+        g_main_context_push_thread_default(context);
+    }
+    void TearDown() override {
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
+    // Runs the watcher's context until `done` holds or the limit passes.
+    template <typename Done>
+    bool runUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) g_main_context_iteration(context, FALSE);
+        return done();
+    }
+    // Lets what is on its way arrive, for checks that nothing came.
+    void runFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) g_main_context_iteration(context, FALSE);
+    }
+    // The watcher is connected once its match rule is on the bus: a wake it then hears proves it.
+    bool connected(WakeWatcher&, FakeLogind& logind, const int& wakes) {
+        return runUntil([&] {
+            logind.prepareForSleep(false);
+            runFor(std::chrono::milliseconds(50));
+            return wakes > 0;
+        });
+    }
+
+    test::PrivateBus systemBus;
+    GMainContext* context = g_main_context_new();
+};
+
+TEST_F(WakeWatching, ResumeFromSleepCallsBackAndGoingToSleepDoesNot) {
+    FakeLogind logind(systemBus.address());
+    ASSERT_TRUE(logind.ready());
+    int wakes = 0;
+    WakeWatcher watcher([&] { ++wakes; });
+    ASSERT_TRUE(connected(watcher, logind, wakes));
+    wakes = 0;
+
+    logind.prepareForSleep(true);
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(wakes, 0) << "going to sleep is no wake";
+    logind.prepareForSleep(false);
+    EXPECT_TRUE(runUntil([&] { return wakes == 1; }));
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(wakes, 1) << "one resume, one callback";
+}
+
+TEST_F(WakeWatching, OnlyLogindIsListenedTo) {
+    FakeLogind logind(systemBus.address());
+    ASSERT_TRUE(logind.ready());
+    FakeLogind stranger(systemBus.address(), "org.glucolamp.test.NotLogind");
+    ASSERT_TRUE(stranger.ready());
+    int wakes = 0;
+    WakeWatcher watcher([&] { ++wakes; });
+    ASSERT_TRUE(connected(watcher, logind, wakes));
+    wakes = 0;
+    stranger.prepareForSleep(false);
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(wakes, 0);
+}
+
+TEST_F(WakeWatching, WithoutASystemBusNothingHappensAndNothingHangs) {
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/glucolamp-test-bus", 1);
+    int wakes = 0;
+    {
+        WakeWatcher watcher([&] { ++wakes; });
+        runFor(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(wakes, 0);
+}
+
+}  // namespace
+}  // namespace glucolamp
