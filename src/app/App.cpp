@@ -29,7 +29,7 @@ void App::applicationDidFinishLaunching() {
         app->menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
     };
 
-    if (Settings::panel()) panel.orderFront();
+    placePanel();
     platform.notifier.requestPermission();
     if (Settings::token().empty()) showLogin();
     render();

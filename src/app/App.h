@@ -54,6 +54,8 @@ public:
 
     void loadHistory();
     void showLogin();
+    // Shows or hides the badge as the setting says, or shows it when no tray shows the item.
+    void placePanel();
 
     // The state, in declaration order.
     Platform& platform;
@@ -68,6 +70,7 @@ public:
     std::optional<std::string> prevStatus;
     std::optional<std::string> prevTrend;
     std::map<std::string, Time> lastNotified;
+    std::optional<bool> panelOnScreen;  // what placePanel last did; nothing before launch
     WorkQueue& queue;
 
 private:

@@ -20,6 +20,7 @@ void App::menuNeedsUpdate() {
     const MenuState state{.status = tooltip(),
                           .notify = Settings::notify(),
                           .panel = Settings::panel(),
+                          .panelForced = !item.shown(),
                           .panelLocked = Settings::panelLocked(),
                           .launchAtLogin = LaunchAtLogin(platform.loginItems).enabled(),
                           .signedIn = !Settings::token().empty(),
@@ -42,8 +43,17 @@ void App::toggleNotify() {
 }
 
 void App::togglePanel() {
+    // Without a tray the badge is the only surface left: the row is disabled then.
+    if (!item.shown()) return;
     Settings::setPanel(!Settings::panel());
-    if (Settings::panel())
+    placePanel();
+}
+
+void App::placePanel() {
+    const bool wanted = Settings::panel() || !item.shown();
+    if (panelOnScreen == wanted) return;
+    panelOnScreen = wanted;
+    if (wanted)
         panel.orderFront();
     else
         panel.orderOut();

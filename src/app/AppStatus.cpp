@@ -53,6 +53,7 @@ void App::render() {
     const PanelColors colors = panelColors(state);
     panel.show(title, colors.background, colors.text);
     panel.setTooltip(tooltip());
+    if (panelOnScreen) placePanel();  // a tray host came or went
 }
 
 std::string App::shortText() const {

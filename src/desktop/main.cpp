@@ -9,7 +9,7 @@
 #include "desktop/QtMenu.h"
 #include "desktop/QtPanelWindow.h"
 #include "desktop/QtSignInDialog.h"
-#include "desktop/QtStatusItem.h"
+#include "desktop/TrayStatusItem.h"
 #include "linux/LinuxServices.h"
 #include "settings/Settings.h"
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     LinuxServices services;
     QtMenu menu;
-    QtStatusItem item(menu);
+    TrayStatusItem item(menu);
     QtPanelWindow panelWindow;
     QtSignInDialog dialog;
     QtApplication application;
@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     };
     menu.onCommand = [weak](Command command) {
         if (auto a = weak.lock()) a->perform(command);
+    };
+    item.onShownChanged = [weak] {
+        if (auto a = weak.lock()) a->render();
     };
     panelWindow.onMouseDown = [weak] {
         if (auto a = weak.lock()) a->panel.mouseDown();

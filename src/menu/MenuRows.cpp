@@ -26,9 +26,9 @@ std::vector<MenuItem> menuRows(const MenuState& state) {
         ofKind(MenuItem::Kind::Chart),
         ofKind(MenuItem::Kind::Separator),
         action("Уведомления на Mac", Command::ToggleNotify, state.notify),
-        action("Плашка на экране", Command::TogglePanel, state.panel),
+        action("Плашка на экране", Command::TogglePanel, state.panel || state.panelForced, !state.panelForced),
         // Locking a badge that is not on screen makes no sense from the menu.
-        action("Закрепить плашку", Command::ToggleLock, state.panelLocked, state.panel),
+        action("Закрепить плашку", Command::ToggleLock, state.panelLocked, state.panel || state.panelForced),
         ofKind(MenuItem::Kind::Separator),
         action("Обновить", Command::Refresh),
         action("Открыть личный кабинет", Command::OpenCabinet),

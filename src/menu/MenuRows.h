@@ -12,6 +12,7 @@ struct MenuState {
     std::string status;  // the status text (the tooltip)
     bool notify = true;
     bool panel = true;
+    bool panelForced = false;  // no tray shows the item: the badge stays whatever the setting
     bool panelLocked = false;
     bool launchAtLogin = false;  // the login item is enabled
     bool signedIn = false;       // a token is stored

@@ -29,6 +29,7 @@ public:
         tooltip = text;
         trace_.push_back("item.tooltip");
     }
+    bool shown() const override { return trayShown; }
 
     std::string autosaveName;
     int behavior = -1;
@@ -36,6 +37,7 @@ public:
     std::string title;
     TextStyle style;
     std::string tooltip;
+    bool trayShown = true;  // false: the desktop has no tray
 
 private:
     Trace& trace_;
