@@ -29,6 +29,7 @@ void App::applicationDidFinishLaunching() {
         app->menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
     };
 
+    panelOnScreen = false;  // the badge's window is made hidden
     placePanel();
     platform.notifier.requestPermission();
     if (Settings::token().empty()) showLogin();

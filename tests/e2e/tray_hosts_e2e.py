@@ -171,6 +171,9 @@ def setUpModule():
     else:
         start_gnome(run, folder)
     subprocess.run(["gdbus", "wait", "--session", "--timeout", str(BOUND), WATCHER], check=True, timeout=BOUND + 5)
+    if HOST == "gnome":
+        # The shell starts in the overview; the desktop is what a user works in.
+        wait_for("the shell's Eval", lambda: shell_eval("Main.overview.hide(); Main.overview.visible") == "false")
     env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
     app = run.start(APP, env=env)
     SHARED["app"] = app
@@ -181,8 +184,19 @@ def setUpModule():
 
 def tearDownModule():
     SHARED["run"].stop()
+    for name in os.listdir(SHARED["folder"]):
+        if name.endswith(".log"):
+            shutil.copy(os.path.join(SHARED["folder"], name), os.path.join(ARTIFACTS, f"tray-{HOST}-{name}"))
     SHARED["service"].close()
     shutil.rmtree(SHARED["folder"], ignore_errors=True)
+
+
+def shell_eval(script):
+    """What GNOME Shell (in unsafe mode) answers to a script, as JSON text; None on an error."""
+    reply = output("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                   "--method", "org.gnome.Shell.Eval", script)
+    match = re.match(r"\(true, '(.*)'\)\s*$", reply, re.S)
+    return match.group(1) if match else None
 
 
 def item_property(name):
@@ -252,15 +266,19 @@ class TrayHostTest(unittest.TestCase):
     @unittest.skipUnless(HOST == "gnome", "only GNOME Shell shows the label")
     def test_gnome_top_bar_shows_the_whole_title_as_text(self):
         wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
-        script = ("(function(){let out=[];function walk(a){if(a.text!==undefined&&a.text)out.push(a.text);"
-                  "a.get_children().forEach(walk);}walk(Main.panel._rightBox);return JSON.stringify(out);})()")
+        # The visible texts of the top bar's right side, where the extension puts the items.
+        script = ("(function(){let out=[];function walk(a){if(!a.visible)return;"
+                  "if(a instanceof imports.gi.St.Label&&a.text)out.push(a.text);a.get_children().forEach(walk);}"
+                  "walk(Main.panel._rightBox);return out.join(' | ');})()")
 
         def labels():
-            reply = output("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-                           "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", script)
-            return reply if TITLE in reply else None
+            texts = shell_eval(script)
+            return texts if texts and TITLE in texts else None
 
-        wait_for("the title among the top bar's texts", labels)
+        try:
+            wait_for("the title among the top bar's texts", labels)
+        finally:
+            print("top bar texts:", shell_eval(script), file=sys.stderr)
 
 
 if __name__ == "__main__":
