@@ -84,6 +84,9 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QtMenu& menu) : bus_
     qDBusRegisterMetaType<SniToolTip>();
     serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid());
     new StatusNotifierItemAdaptor(this);  // the item owns it
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &StatusNotifierItem::announceAgain);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -116,10 +119,21 @@ void StatusNotifierItem::announce() {
     call << serviceName_;
     call.setAutoStartService(false);
     bus_.send(call);
+    changedWhileSettling_ = false;
+    settle_.start();
+}
+
+void StatusNotifierItem::announceAgain() {
+    if (!active_ || !changedWhileSettling_) return;
+    changedWhileSettling_ = false;
+    emit NewIcon();
+    emit NewToolTip();
+    emit XAyatanaNewLabel(label_, QString::fromUtf8(kLabelGuide));
 }
 
 void StatusNotifierItem::pause() {
     active_ = false;
+    settle_.stop();
 }
 
 void StatusNotifierItem::setTitle(const std::string& text, const TextStyle& style) {
@@ -129,6 +143,7 @@ void StatusNotifierItem::setTitle(const std::string& text, const TextStyle& styl
     title_ = std::make_pair(text, style);
     if (!sameText) {
         label_ = QString::fromStdString(text);
+        changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
         emit XAyatanaNewLabel(label_, QString::fromUtf8(kLabelGuide));
     }
     redrawIcon();
@@ -138,6 +153,7 @@ void StatusNotifierItem::setTooltip(const std::string& text) {
     const QString tip = escapedMarkup(QString::fromStdString(text));
     if (tip == tooltip_) return;
     tooltip_ = tip;
+    changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
     emit NewToolTip();
 }
 
@@ -205,6 +221,7 @@ void StatusNotifierItem::redrawIcon() {
                          });
     if (!changed) return;
     pixmaps_ = std::move(drawn);
+    changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
     emit NewIcon();
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <optional>
 #include <string>
 
@@ -49,16 +50,16 @@ class QtMenu;
 // The application's item in a StatusNotifierItem host (the tray of XFCE, Plasma, waybar, the
 // AppIndicator extension of GNOME Shell): the object /StatusNotifierItem under the bus name
 // org.kde.StatusNotifierItem-<pid>-1, announced to org.kde.StatusNotifierWatcher.
-// Supports: the title as the XAyatanaLabel (with a guide of the widest usual title), the icon
-// as images drawn for each usual size (16 to 64 px, and their doubles on a 2x screen): the value
-// as the tray icon shows it, or only the state's colour when the host shows the label beside the
-// icon; the tooltip as escaped text under the title "Glucolamp"; Activate and ContextMenu pop the
-// application's menu up at the point the host gives (at the pointer for 0, 0). Every change is
-// announced with its signal (NewIcon, NewToolTip, XAyatanaNewLabel). Calls to the watcher never
-// block: a hung panel cannot freeze the application.
-// Does not support: a dbusmenu (the Menu property is "/NO_DBUSMENU"; the application pops its
-// own menu with the chart), attention and overlay icons, scrolling and the secondary activation
-// (both accepted and ignored).
+// Supports: the title as the XAyatanaLabel and as the icon's accessible description (with a guide of the widest usual
+// title), the icon as images drawn for each usual size (16 to 64 px, and their doubles on a 2x screen): the value as
+// the tray icon shows it, or only the state's colour when the host shows the label beside the icon; the tooltip as
+// escaped text under the title "Glucolamp"; Activate and ContextMenu pop the application's menu up at the point the
+// host gives (at the pointer for 0, 0). Every change is announced with its signal (NewIcon, NewToolTip,
+// XAyatanaNewLabel); a change in the first seconds after registering is announced once more when they have passed, as a
+// host still setting the item up then may miss it (GNOME Shell's AppIndicator extension kept the first icon). Calls to
+// the watcher never block: a hung panel cannot freeze the application. Does not support: a dbusmenu (the Menu property
+// is "/NO_DBUSMENU"; the application pops its own menu with the chart), attention and overlay icons, scrolling and the
+// secondary activation (both accepted and ignored).
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +69,8 @@ public:
     static constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
     // The widest title in everyday use, for hosts that reserve the label's room ahead.
     static constexpr const char* kLabelGuide = "88,8→·88м";
+    // How long after registering a host may still miss a change.
+    static constexpr int kSettleMs = 4000;
 
     StatusNotifierItem(QDBusConnection bus, QtMenu& menu);
     ~StatusNotifierItem() override;
@@ -111,12 +114,15 @@ signals:
 
 private:
     void redrawIcon();
+    void announceAgain();
 
     QDBusConnection bus_;
     QtMenu& menu_;
     QString serviceName_;
     bool published_ = false;
     bool active_ = false;
+    QTimer settle_;
+    bool changedWhileSettling_ = false;
     bool labelShown_ = false;
     std::optional<std::pair<std::string, TextStyle>> title_;
     QString label_;
@@ -147,6 +153,8 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
     Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
+    Q_PROPERTY(QString IconAccessibleDesc READ label)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ empty)
 
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);

@@ -173,7 +173,9 @@ def setUpModule():
     subprocess.run(["gdbus", "wait", "--session", "--timeout", str(BOUND), WATCHER], check=True, timeout=BOUND + 5)
     if HOST == "gnome":
         # The shell starts in the overview; the desktop is what a user works in.
-        wait_for("the shell's Eval", lambda: shell_eval("Main.overview.hide(); Main.overview.visible") == "false")
+        wait_for("the shell's start-up", lambda: shell_eval("Main.layoutManager._startingUp") == "false")
+        wait_for("the overview to go", lambda: shell_eval(
+            "Main.overview.hide(); Main.overview.visible || Main.overview.animationInProgress") == "false")
     env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
     app = run.start(APP, env=env)
     SHARED["app"] = app
@@ -237,11 +239,24 @@ class TrayHostTest(unittest.TestCase):
                 return box
         return None
 
+    def item_box(self):
+        """The item's button in GNOME's top bar, as the shell lays it out."""
+        script = ("(function(){let box=null;function walk(a){if(box)return;"
+                  "if(a.constructor.name.includes('IndicatorStatusIcon')&&a.visible){"
+                  "let [x,y]=a.get_transformed_position();let [w,h]=a.get_transformed_size();"
+                  "box=[x,y,w,h].map(Math.round);return;}a.get_children().forEach(walk);}"
+                  "walk(Main.panel._rightBox);return box;})()")
+        answer = shell_eval(script)
+        box = json.loads(answer) if answer else None
+        return tuple(box) if box else None
+
     def test_the_reading_shows_in_the_panel_and_a_click_opens_the_menu_there(self):
         wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
         panel = wait_for("the panel", self.panel_box)
         name = self.artifact(f"tray-{HOST}.png")
-        red = wait_for("the low reading's red in the panel", lambda: points(shot(name), panel, is_red))
+        # Where the item is: in GNOME's top bar the shell says; in XFCE's panel, where it is red.
+        area = wait_for("the item in the top bar", self.item_box) if HOST == "gnome" else panel
+        red = wait_for("the low reading's red in the panel", lambda: points(shot(name), area, is_red))
         crop(name, panel, self.artifact(f"tray-{HOST}-panel.png"), scale=2)
         left = min(x for x, _ in red)
         right = max(x for x, _ in red)
@@ -252,7 +267,9 @@ class TrayHostTest(unittest.TestCase):
         subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), "click", "1"], check=True,
                        timeout=BOUND)
         menu = wait_for("the menu", open_menu)
-        shot(self.artifact(f"tray-{HOST}-menu.png"))
+        # Mapped is not yet drawn: a compositing shell paints it a little later.
+        wait_for("the menu on screen", lambda: len(points(shot(self.artifact(f"tray-{HOST}-menu.png")), menu,
+                                                          lambda r, g, b: min(r, g, b) > 200)) > menu[2] * menu[3] // 3)
         x, y, w, h = menu
         # Below the panel, under the icon, and on screen.
         self.assertGreaterEqual(y, panel[1] + panel[3] - 2)
