@@ -82,6 +82,7 @@ public:
     // Stops drawing for the host until the next announce (the tray icon stands in meanwhile).
     void pause();
     bool published() const { return published_; }
+    void setSettleInterval(int ms) { settle_.setInterval(ms); }
     QString serviceName() const { return serviceName_; }
 
     void setTitle(const std::string& text, const TextStyle& style);

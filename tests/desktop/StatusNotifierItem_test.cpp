@@ -209,6 +209,21 @@ TEST_F(StatusNotifierItemTest, WhereTheHostShowsTheLabelTheIconCarriesOnlyTheSta
     EXPECT_TRUE(ink.red() > 200 && ink.green() < 150) << ink.name().toStdString();
 }
 
+// A host still setting the item up may drop a change (GNOME Shell's extension kept the first
+// icon): changes made just after registering are announced once more.
+TEST_F(StatusNotifierItemTest, ChangesRightAfterRegisteringAreAnnouncedAgain) {
+    TrayStatusItem item(menu, connection);
+    item.statusNotifier().setSettleInterval(300);
+    item.setTitle("—", titleStyle(DisplayState::Stale));
+    auto host = startHost();
+    ASSERT_TRUE(registered(*host));
+    item.setTitle("3,1↓", titleStyle(DisplayState::Low));
+    ASSERT_TRUE(spinFor([&] { return countOf(*host, "NewIcon") >= 2 && countOf(*host, "XAyatanaNewLabel") >= 2; }));
+    const json props = *propertiesAfter(*host, "NewIcon");
+    EXPECT_EQ(props["XAyatanaLabel"], "3,1↓");
+    EXPECT_EQ(countOf(*host, "NewIcon"), 2u) << "once more, not again and again";
+}
+
 struct ClickCase {
     const char* name;
     QPoint at;  // relative to the screen's corners: negative counts from the right or bottom
