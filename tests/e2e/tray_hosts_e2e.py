@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """glucolamp's status item in the trays of real desktops, on an X server of its own (Xvfb):
 the XFCE panel (xfwm4 and xfce4-panel with its systray plugin) or GNOME Shell 43 in X11 mode
-with the AppIndicator extension. Usage: tray_hosts_e2e.py xfce|gnome [unittest options].
+with the AppIndicator extension. Usage: tray_hosts_e2e.py xfce|gnome|none [unittest options]. With none, openbox
+alone runs first: no tray at all, then an XEmbed tray (trayer) that comes and goes.
 
 The application runs signed in against the sample service, which answers with a low reading.
 What is checked is what the host shows: the icon's colour in the panel's pixels, the label as
@@ -24,7 +25,7 @@ from e2e_support import SampleService, store_token
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
-HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "gnome") else "xfce"
+HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "gnome", "none") else "xfce"
 WATCHER = "org.kde.StatusNotifierWatcher"
 # Seconds; a loaded machine takes a while to start a desktop shell.
 BOUND = 90
@@ -164,8 +165,15 @@ def setUpModule():
     config = os.path.join(folder, "config")
     os.makedirs(os.path.join(config, "glucolamp"))
     with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
-        json.dump({"url": service.url}, f)
+        # With no tray the badge must show even though the user switched it off.
+        json.dump({"url": service.url, "panel": HOST != "none"}, f)
 
+    if HOST == "none":
+        run.start("openbox")
+        wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+        SHARED["app"] = run.start(APP, env=env)
+        return
     if HOST == "xfce":
         start_xfce(run)
     else:
@@ -225,6 +233,28 @@ def open_menu():
     return None
 
 
+def badge():
+    for window, box in app_windows().items():
+        if box[3] == 26 and box[2] >= 54:
+            return box
+    return None
+
+
+@unittest.skipUnless(HOST == "none", "a desktop without a tray")
+class NoTrayTest(unittest.TestCase):
+    def test_the_badge_stays_while_no_tray_shows_the_item(self):
+        wait_for("the badge although switched off", badge)
+        shot(os.path.join(ARTIFACTS, "tray-none.png"))
+        tray = SHARED["run"].start("trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                   "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true")
+        # The next redraw (within 15 s) sees the tray and applies the setting.
+        wait_for("the badge to go once a tray shows the item", lambda: badge() is None)
+        tray.terminate()
+        tray.wait(20)
+        wait_for("the badge back when the tray went", badge)
+
+
+@unittest.skipIf(HOST == "none", "a desktop with a tray")
 class TrayHostTest(unittest.TestCase):
     def artifact(self, name):
         return os.path.join(ARTIFACTS, name)
