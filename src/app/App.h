@@ -53,6 +53,9 @@ public:
     void quit();
     void toggleLaunchAtLogin();
 
+    // A tray that shows the status item came or went: the badge is placed again.
+    void trayChanged();
+
     // What the front ends host and feed events to.
     ChartView& chart() { return chart_; }
     Badge& badge() { return badge_; }
@@ -72,6 +75,8 @@ private:
     void checkAlerts();
     void notify(const std::string& title, const std::string& body, bool force);
     bool due(const std::string& key, double minutes);
+    // Shows or hides the badge as the setting says, or shows it when no tray shows the item.
+    void placeBadge();
     // Appends one action item to the menu.
     void add(const std::string& title, Command command, bool checked = false, bool enabled = true);
 
@@ -82,6 +87,7 @@ private:
     ChartView chart_;
     Badge badge_;
     AppState state_;
+    std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
 };
 
 }  // namespace glucolamp
