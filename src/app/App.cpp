@@ -28,7 +28,8 @@ void App::start() {
         app->platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
     };
 
-    if (settings_.showBadge()) badge_.show();
+    badgeOnScreen_.reset();  // the badge's window is made hidden
+    placeBadge();
     platform_.notifier.prepare();
     if (settings_.token().empty()) showSignIn();
     render();

@@ -57,6 +57,8 @@ public:
     // The machine woke from sleep or the network came back: a poll at once, and one more a few
     // seconds later if that one gets no answer.
     void wokeUp();
+    // A tray that shows the status item came or went: the badge is placed again.
+    void trayChanged();
 
     // What the front ends host and feed events to.
     ChartView& chart() { return chart_; }
@@ -77,6 +79,8 @@ private:
     void checkAlerts();
     void notify(const std::string& title, const std::string& body, bool force, Urgency urgency = Urgency::Normal);
     bool due(const std::string& key, double minutes);
+    // Shows or hides the badge as the setting says, or shows it when no tray shows the item.
+    void placeBadge();
     // Appends one action item to the menu.
     void add(const std::string& title, Command command, bool checked = false, bool enabled = true);
 
@@ -88,6 +92,7 @@ private:
     Badge badge_;
     AppState state_;
     WakeRetry wakeRetry_;
+    std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
 };
 
 }  // namespace glucolamp

@@ -19,6 +19,7 @@ void App::rebuildMenu() {
     const MenuState state{.status = statusText(),
                           .notify = settings_.notify(),
                           .badge = settings_.showBadge(),
+                          .badgeForced = !platform_.item.shown(),
                           .badgeLocked = settings_.badgeLocked(),
                           .launchAtLogin = platform_.autostart.enabled(),
                           .signedIn = !settings_.token().empty(),
@@ -41,8 +42,21 @@ void App::toggleNotify() {
 }
 
 void App::toggleBadge() {
+    // Without a tray the badge is the only surface left: the row is disabled then.
+    if (!platform_.item.shown()) return;
     settings_.setShowBadge(!settings_.showBadge());
-    if (settings_.showBadge())
+    placeBadge();
+}
+
+void App::trayChanged() {
+    if (badgeOnScreen_) placeBadge();
+}
+
+void App::placeBadge() {
+    const bool wanted = settings_.showBadge() || !platform_.item.shown();
+    if (badgeOnScreen_ == wanted) return;
+    badgeOnScreen_ = wanted;
+    if (wanted)
         badge_.show();
     else
         badge_.hide();

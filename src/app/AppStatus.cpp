@@ -62,6 +62,7 @@ void App::render() {
     const BadgeColors colors = badgeColors(display);
     badge_.setReading(title, colors.background, colors.text);
     badge_.setTooltip(tooltip);
+    trayChanged();  // noticed at the latest here, where a front end cannot tell at once
 }
 
 // The state in words: the tooltip, and the menu's first row.

@@ -11,8 +11,8 @@
 #include "desktop/QtMainQueue.h"
 #include "desktop/QtMenu.h"
 #include "desktop/QtSignInDialog.h"
-#include "desktop/QtStatusItem.h"
 #include "desktop/QuitSignals.h"
+#include "desktop/TrayStatusItem.h"
 #include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
 #include "linux/WakeWatcher.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     LinuxServices services;
     QtMenu menu;
-    QtStatusItem item(menu);
+    TrayStatusItem item(menu);
     QtBadgeWindow badgeWindow;
     QtSignInDialog dialog;
     QtApplication application;
@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     };
     menu.onCommand = [weak](Command command) {
         if (auto a = weak.lock()) a->perform(command);
+    };
+    item.onShownChanged = [weak] {
+        if (auto a = weak.lock()) a->trayChanged();
     };
     badgeWindow.onMouseDown = [weak] {
         if (auto a = weak.lock()) a->badge().mouseDown();

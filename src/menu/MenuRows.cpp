@@ -26,9 +26,9 @@ std::vector<MenuItem> menuRows(const MenuState& state) {
         ofKind(MenuItem::Kind::Chart),
         ofKind(MenuItem::Kind::Separator),
         action("Уведомления на компьютере", Command::ToggleNotify, state.notify),
-        action("Плашка на экране", Command::ToggleBadge, state.badge),
+        action("Плашка на экране", Command::ToggleBadge, state.badge || state.badgeForced, !state.badgeForced),
         // Locking a badge that is not on screen makes no sense from the menu.
-        action("Закрепить плашку", Command::ToggleLock, state.badgeLocked, state.badge),
+        action("Закрепить плашку", Command::ToggleLock, state.badgeLocked, state.badge || state.badgeForced),
         ofKind(MenuItem::Kind::Separator),
         action("Обновить", Command::Refresh),
         action("Открыть личный кабинет", Command::OpenCabinet),

@@ -12,6 +12,7 @@ struct MenuState {
     std::string status;  // the status text (the tooltip)
     bool notify = true;
     bool badge = true;
+    bool badgeForced = false;  // no tray shows the item: the badge stays whatever the setting
     bool badgeLocked = false;
     bool launchAtLogin = false;
     bool signedIn = false;  // a token is stored

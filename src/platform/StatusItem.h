@@ -14,6 +14,8 @@ public:
     virtual void openMenuOnClick() = 0;
     virtual void setTitle(const std::string& text, const TextStyle& style) = 0;
     virtual void setTooltip(const std::string& text) = 0;
+    // Whether the desktop has a tray that shows the item; without one the badge must stay.
+    virtual bool shown() const { return true; }
 };
 
 }  // namespace glucolamp

@@ -21,11 +21,13 @@ public:
         tooltip = text;
         trace_.push_back("item.tooltip");
     }
+    bool shown() const override { return trayShown; }
 
     bool menuAttached = false;
     std::string title;
     TextStyle style;
     std::string tooltip;
+    bool trayShown = true;  // false: the desktop has no tray
 
 private:
     Trace& trace_;

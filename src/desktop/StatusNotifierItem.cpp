@@ -1,0 +1,294 @@
+#include "desktop/StatusNotifierItem.h"
+
+#include <unistd.h>
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRect>
+#include <QScreen>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/QtColors.h"
+#include "desktop/QtFonts.h"
+#include "desktop/QtMenu.h"
+#include "desktop/StatusIconImage.h"
+
+namespace glucolamp {
+
+QDBusArgument& operator<<(QDBusArgument& out, const SniPixmap& pixmap) {
+    out.beginStructure();
+    out << pixmap.width << pixmap.height << pixmap.argb;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, SniPixmap& pixmap) {
+    in.beginStructure();
+    in >> pixmap.width >> pixmap.height >> pixmap.argb;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const SniToolTip& tip) {
+    out.beginStructure();
+    out << tip.iconName << tip.pixmaps << tip.title << tip.text;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, SniToolTip& tip) {
+    in.beginStructure();
+    in >> tip.iconName >> tip.pixmaps >> tip.title >> tip.text;
+    in.endStructure();
+    return in;
+}
+
+namespace {
+
+constexpr int kBaseSizes[] = {16, 22, 32, 48, 64};
+
+QPalette darkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(32, 34, 40));
+    p.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return p;
+}
+
+// The icon beside a label: the state's colour as a lamp on the tray icon's dark plate.
+QImage stateImage(const TextStyle& style, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF plate = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(plate, size / 5.0, size / 5.0);
+    painter.fillPath(path, QColor(24, 26, 31, 235));
+    const double inset = size * 0.22;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qtColor(style.color, darkPalette()));
+    painter.drawEllipse(plate.adjusted(inset, inset, -inset, -inset));
+    return image;
+}
+
+}  // namespace
+
+QImage StatusNotifierItem::valueImage(const std::string& title, const TextStyle& style, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRectF plate = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(plate, size / 6.0, size / 6.0);
+    painter.fillPath(path, QColor(24, 26, 31, 235));
+
+    // The whole slot is the plate: the digits take 60 % of its height and are narrowed (down to
+    // 60 %) before they get smaller, as height is what makes a small figure legible.
+    const QString text = StatusIconImage::shownText(title, QSize(size, size));
+    const double margin = std::max(1.0, size / 16.0);
+    const double roomWidth = size - 2 * margin;
+    QFont font = qtFont(Font{style.font.family, 100, Font::Weight::Bold});
+    const double capPerPixel = QFontMetricsF(font).capHeight() / 100.0;
+    double pixels = std::floor(size * 0.6 / capPerPixel);
+    double squeeze = 1;
+    for (; pixels > 4; pixels -= 1) {
+        font.setPixelSize(static_cast<int>(pixels));
+        squeeze = std::min(1.0, roomWidth / std::max(1.0, QFontMetricsF(font).horizontalAdvance(text)));
+        if (squeeze >= 0.6) break;
+    }
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text) * squeeze;
+    const double baseline = std::round(size / 2.0 + metrics.capHeight() / 2);  // digits centred by their ink
+    painter.translate(size / 2.0 - width / 2, baseline);
+    painter.scale(squeeze, 1);
+    painter.setFont(font);
+    painter.setPen(qtColor(style.color, darkPalette()));
+    painter.drawText(QPointF(0, 0), text);
+    return image;
+}
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QtMenu& menu) : bus_(std::move(bus)), menu_(menu) {
+    qDBusRegisterMetaType<SniPixmap>();
+    qDBusRegisterMetaType<SniPixmaps>();
+    qDBusRegisterMetaType<SniToolTip>();
+    serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid());
+    new StatusNotifierItemAdaptor(this);  // the item owns it
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, &StatusNotifierItem::announceAgain);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    if (!published_) return;
+    bus_.unregisterObject(QString::fromLatin1(kPath));
+    bus_.unregisterService(serviceName_);
+}
+
+bool StatusNotifierItem::publish() {
+    if (published_) return true;
+    if (!bus_.isConnected()) return false;
+    if (!bus_.registerObject(QString::fromLatin1(kPath), this, QDBusConnection::ExportAdaptors)) return false;
+    if (!bus_.registerService(serviceName_)) {
+        bus_.unregisterObject(QString::fromLatin1(kPath));
+        return false;
+    }
+    published_ = true;
+    return true;
+}
+
+void StatusNotifierItem::announce() {
+    if (!publish()) return;
+    if (!active_) {
+        active_ = true;
+        redrawIcon();
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kWatcher), QString::fromLatin1(kWatcherPath),
+                                       QString::fromLatin1(kWatcher), QStringLiteral("RegisterStatusNotifierItem"));
+    call << serviceName_;
+    call.setAutoStartService(false);
+    bus_.send(call);
+    changedWhileSettling_ = false;
+    settle_.start();
+}
+
+void StatusNotifierItem::announceAgain() {
+    if (!active_ || !changedWhileSettling_) return;
+    changedWhileSettling_ = false;
+    emit NewIcon();
+    emit NewToolTip();
+    emit XAyatanaNewLabel(label_, QString::fromUtf8(kLabelGuide));
+}
+
+void StatusNotifierItem::pause() {
+    active_ = false;
+    settle_.stop();
+}
+
+void StatusNotifierItem::setTitle(const std::string& text, const TextStyle& style) {
+    // Every redraw of the application sets the title; only a change reaches the host.
+    if (title_ && title_->first == text && title_->second == style) return;
+    const bool sameText = title_ && title_->first == text;
+    title_ = std::make_pair(text, style);
+    if (!sameText) {
+        label_ = QString::fromStdString(text);
+        changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
+        emit XAyatanaNewLabel(label_, QString::fromUtf8(kLabelGuide));
+    }
+    redrawIcon();
+}
+
+void StatusNotifierItem::setTooltip(const std::string& text) {
+    const QString tip = escapedMarkup(QString::fromStdString(text));
+    if (tip == tooltip_) return;
+    tooltip_ = tip;
+    changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
+    emit NewToolTip();
+}
+
+void StatusNotifierItem::setLabelShown(bool shown) {
+    if (shown == labelShown_) return;
+    labelShown_ = shown;
+    redrawIcon();
+}
+
+SniToolTip StatusNotifierItem::toolTip() const {
+    return SniToolTip{QString(), SniPixmaps(), QStringLiteral("Glucolamp"), tooltip_};
+}
+
+QList<int> StatusNotifierItem::iconSizes(double devicePixelRatio) {
+    QList<int> sizes(std::begin(kBaseSizes), std::end(kBaseSizes));
+    if (devicePixelRatio >= 1.5)
+        for (int size : kBaseSizes)
+            if (!sizes.contains(2 * size)) sizes.append(2 * size);
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+SniPixmap StatusNotifierItem::toPixmap(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    SniPixmap out{argb.width(), argb.height(), QByteArray()};
+    out.argb.resize(static_cast<qsizetype>(argb.width()) * argb.height() * 4);
+    auto* to = reinterpret_cast<uchar*>(out.argb.data());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x, to += 4) qToBigEndian<quint32>(row[x], to);
+    }
+    return out;
+}
+
+QString StatusNotifierItem::escapedMarkup(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&'))
+            out += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QLatin1String("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+void StatusNotifierItem::redrawIcon() {
+    if (!active_ || !title_) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpr = screen ? screen->devicePixelRatio() : 1.0;
+    SniPixmaps drawn;
+    for (int size : iconSizes(dpr)) {
+        const QImage image = labelShown_
+                                 ? stateImage(title_->second, size)
+                                 : StatusIconImage::render(title_->first, title_->second, QSize(size, size), 1.0);
+        drawn.append(toPixmap(image));
+    }
+    const bool changed = drawn.size() != pixmaps_.size() ||
+                         !std::equal(drawn.begin(), drawn.end(), pixmaps_.begin(), [](const auto& a, const auto& b) {
+                             return a.width == b.width && a.height == b.height && a.argb == b.argb;
+                         });
+    if (!changed) return;
+    pixmaps_ = std::move(drawn);
+    changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
+    emit NewIcon();
+}
+
+void StatusNotifierItem::popMenu(int x, int y) {
+    // Hosts that know no place send 0, 0: the pointer is where the user clicked.
+    if (x == 0 && y == 0)
+        menu_.openBeside(QRect());
+    else
+        menu_.openBeside(QRect(QPoint(x, y), QSize(1, 1)));
+}
+
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
+    : QDBusAbstractAdaptor(item), item_(item) {
+    setAutoRelaySignals(true);
+}
+
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
+    item_->popMenu(x, y);
+}
+
+void StatusNotifierItemAdaptor::Activate(int x, int y) {
+    item_->popMenu(x, y);
+}
+
+void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {}
+
+void StatusNotifierItemAdaptor::Scroll(int, const QString&) {}
+
+void StatusNotifierItemAdaptor::ProvideXdgActivationToken(const QString&) {}
+
+}  // namespace glucolamp

@@ -1,0 +1,332 @@
+#!/usr/bin/python3
+"""glucolamp's status item in the trays of real desktops, on an X server of its own (Xvfb):
+the XFCE panel (xfwm4 and xfce4-panel with its systray plugin) or GNOME Shell 43 in X11 mode
+with the AppIndicator extension. Usage: tray_hosts_e2e.py xfce|gnome|none [unittest options]. With none, openbox
+alone runs first: no tray at all, then an XEmbed tray (trayer) that comes and goes.
+
+The application runs signed in against the sample service, which answers with a low reading.
+What is checked is what the host shows: the icon's colour in the panel's pixels, the label as
+GNOME Shell's top bar holds it, and where a click in the panel opens the menu. A screenshot per
+host is left in $GLUCOLAMP_ARTIFACTS. Every wait is for a bus name, a window or a pixel, within
+a bound that only keeps a broken build from hanging the run."""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from e2e_support import SampleService, store_token
+
+APP = os.environ["GLUCOLAMP_DESKTOP"]
+ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
+HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "gnome", "none") else "xfce"
+WATCHER = "org.kde.StatusNotifierWatcher"
+# Seconds; a loaded machine takes a while to start a desktop shell.
+BOUND = 90
+TITLE = "3,1↘"
+SCREEN = (1280, 800)
+
+
+def output(*command, env=None):
+    return subprocess.run(command, check=False, capture_output=True, text=True, timeout=BOUND, env=env).stdout
+
+
+def wait_for(what, condition, bound=BOUND):
+    deadline = time.monotonic() + bound
+    while True:
+        got = condition()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.1)
+
+
+def low_reading():
+    return json.dumps({"value": 3.1, "arrow": "↘", "status": "низкий", "trend": "падает",
+                       "phrase": "Низкий сахар & <b>падает</b>", "ts": time.time(), "low": 3.9, "high": 10.0,
+                       "day_max": 11.2}, ensure_ascii=False)
+
+
+def is_red(r, g, b):
+    return r > 190 and g < 140 and b < 140
+
+
+def shot(path):
+    """The whole screen as rows of (r, g, b); also saved as PNG."""
+    png = subprocess.run(["import", "-window", "root", "png:-"], check=True, capture_output=True,
+                         timeout=BOUND).stdout
+    with open(path, "wb") as f:
+        f.write(png)
+    raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png, check=True,
+                         capture_output=True, timeout=BOUND).stdout
+    return raw
+
+
+def points(raw, box, test):
+    x, y, w, h = box
+    found = []
+    for row in range(max(0, y), min(SCREEN[1], y + h)):
+        for column in range(max(0, x), min(SCREEN[0], x + w)):
+            at = (row * SCREEN[0] + column) * 3
+            if test(raw[at], raw[at + 1], raw[at + 2]):
+                found.append((column, row))
+    return found
+
+
+def crop(source, box, path, scale=4):
+    x, y, w, h = box
+    subprocess.run(["convert", source, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-scale", f"{scale * 100}%", path],
+                   check=True, timeout=BOUND)
+
+
+def geometry(window):
+    text = output("xdotool", "getwindowgeometry", str(window))
+    position = re.search(r"Position: (-?\d+),(-?\d+)", text)
+    size = re.search(r"Geometry: (\d+)x(\d+)", text)
+    if not position or not size:
+        return None
+    return tuple(int(v) for v in position.groups() + size.groups())
+
+
+def registered_items():
+    text = output("gdbus", "call", "--session", "--dest", WATCHER, "--object-path", "/StatusNotifierWatcher",
+                  "--method", "org.freedesktop.DBus.Properties.Get", WATCHER, "RegisteredStatusNotifierItems")
+    return re.findall(r"'([^']*)'", text)
+
+
+class Run:
+    """The helper processes of one run, stopped in reverse order at the end."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []
+
+    def start(self, *command, env=None):
+        log = open(os.path.join(self.folder, os.path.basename(command[0]) + ".log"), "ab")
+        process = subprocess.Popen(command, stdout=log, stderr=log, stdin=subprocess.DEVNULL, env=env)
+        self.processes.append(process)
+        return process
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+        for process in reversed(self.processes):
+            try:
+                process.wait(20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+SHARED = {}
+
+
+def start_xfce(run):
+    run.start("xfwm4")
+    wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+    run.start("xfce4-panel")
+
+
+def start_gnome(run, folder):
+    # GNOME Shell asks logind on the system bus; an empty private one lets it start.
+    system_bus = os.path.join(folder, "system_bus")
+    run.start("dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + system_bus)
+    wait_for("the private system bus", lambda: os.path.exists(system_bus))
+    os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_bus
+    subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"],
+                   check=True, timeout=BOUND)
+    subprocess.run(["gsettings", "set", "org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"],
+                   check=True, timeout=BOUND)
+    env = dict(os.environ, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME")
+    run.start("gnome-shell", "--x11", "--replace", "--sm-disable", "--unsafe-mode", env=env)
+
+
+def setUpModule():
+    folder = tempfile.mkdtemp(prefix="glucolamp-tray-" + HOST + "-")
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    run = Run(folder)
+    SHARED.update(folder=folder, run=run)
+    # Services the bus starts on demand (a notification server) need the display too.
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY", "XAUTHORITY"], check=False, timeout=BOUND)
+    service = SampleService(folder)
+    SHARED["service"] = service
+    service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
+    token = json.loads(service.control("POST", "/api/v1/auth/login", {
+        "email": "demo@glucolamp.org", "password": "glucolamp", "device": "tray-e2e"}))["token"]
+    store_token(token)
+    config = os.path.join(folder, "config")
+    os.makedirs(os.path.join(config, "glucolamp"))
+    with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
+        # With no tray the badge must show even though the user switched it off.
+        json.dump({"url": service.url, "panel": HOST != "none"}, f)
+
+    if HOST == "none":
+        run.start("openbox")
+        wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+        SHARED["app"] = run.start(APP, env=env)
+        return
+    if HOST == "xfce":
+        start_xfce(run)
+    else:
+        start_gnome(run, folder)
+    subprocess.run(["gdbus", "wait", "--session", "--timeout", str(BOUND), WATCHER], check=True, timeout=BOUND + 5)
+    if HOST == "gnome":
+        # The shell starts in the overview; the desktop is what a user works in.
+        wait_for("the shell's start-up", lambda: shell_eval("Main.layoutManager._startingUp") == "false")
+        wait_for("the overview to go", lambda: shell_eval(
+            "Main.overview.hide(); Main.overview.visible || Main.overview.animationInProgress") == "false")
+    env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+    app = run.start(APP, env=env)
+    SHARED["app"] = app
+    item = f"org.kde.StatusNotifierItem-{app.pid}-1"
+    SHARED["item"] = item
+    wait_for("the item's registration", lambda: any(i.startswith(item) for i in registered_items()))
+
+
+def tearDownModule():
+    SHARED["run"].stop()
+    for name in os.listdir(SHARED["folder"]):
+        if name.endswith(".log"):
+            shutil.copy(os.path.join(SHARED["folder"], name), os.path.join(ARTIFACTS, f"tray-{HOST}-{name}"))
+    SHARED["service"].close()
+    shutil.rmtree(SHARED["folder"], ignore_errors=True)
+
+
+def shell_eval(script):
+    """What GNOME Shell (in unsafe mode) answers to a script, as JSON text; None on an error."""
+    reply = output("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                   "--method", "org.gnome.Shell.Eval", script)
+    match = re.match(r"\(true, '(.*)'\)\s*$", reply, re.S)
+    return match.group(1) if match else None
+
+
+def item_property(name):
+    return output("gdbus", "call", "--session", "--dest", SHARED["item"], "--object-path", "/StatusNotifierItem",
+                  "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name)
+
+
+def app_windows():
+    """The application's visible windows: the badge, the menu."""
+    found = {}
+    for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$").split():
+        if f"= {SHARED['app'].pid}" not in output("xprop", "-id", window, "_NET_WM_PID"):
+            continue
+        box = geometry(window)
+        if box:
+            found[int(window)] = box
+    return found
+
+
+def open_menu():
+    for window, box in app_windows().items():
+        if box[2] >= 380 and box[3] >= 190:
+            return box
+    return None
+
+
+def badge():
+    for window, box in app_windows().items():
+        if box[3] == 26 and box[2] >= 54:
+            return box
+    return None
+
+
+@unittest.skipUnless(HOST == "none", "a desktop without a tray")
+class NoTrayTest(unittest.TestCase):
+    def test_the_badge_stays_while_no_tray_shows_the_item(self):
+        wait_for("the badge although switched off", badge)
+        shot(os.path.join(ARTIFACTS, "tray-none.png"))
+        tray = SHARED["run"].start("trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                   "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true")
+        # The next redraw (within 15 s) sees the tray and applies the setting.
+        wait_for("the badge to go once a tray shows the item", lambda: badge() is None)
+        tray.terminate()
+        tray.wait(20)
+        wait_for("the badge back when the tray went", badge)
+
+
+@unittest.skipIf(HOST == "none", "a desktop with a tray")
+class TrayHostTest(unittest.TestCase):
+    def artifact(self, name):
+        return os.path.join(ARTIFACTS, name)
+
+    def panel_box(self):
+        """The host's bar across the top of the screen."""
+        if HOST == "gnome":
+            return (0, 0, SCREEN[0], 32)
+        for window in output("xdotool", "search", "--onlyvisible", "--class", "xfce4-panel").split():
+            box = geometry(window)
+            if box and box[2] >= SCREEN[0] // 2 and box[3] < 80:
+                return box
+        return None
+
+    def item_box(self):
+        """The item's button in GNOME's top bar, as the shell lays it out."""
+        script = ("(function(){let box=null;function walk(a){if(box)return;"
+                  "if(a.constructor.name.includes('IndicatorStatusIcon')&&a.visible){"
+                  "let [x,y]=a.get_transformed_position();let [w,h]=a.get_transformed_size();"
+                  "box=[x,y,w,h].map(Math.round);return;}a.get_children().forEach(walk);}"
+                  "walk(Main.panel._rightBox);return box;})()")
+        answer = shell_eval(script)
+        box = json.loads(answer) if answer else None
+        return tuple(box) if box else None
+
+    def test_the_reading_shows_in_the_panel_and_a_click_opens_the_menu_there(self):
+        wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
+        panel = wait_for("the panel", self.panel_box)
+        name = self.artifact(f"tray-{HOST}.png")
+        # Where the item is: in GNOME's top bar the shell says; in XFCE's panel, where it is red.
+        area = wait_for("the item in the top bar", self.item_box) if HOST == "gnome" else panel
+        red = wait_for("the low reading's red in the panel", lambda: points(shot(name), area, is_red))
+        crop(name, panel, self.artifact(f"tray-{HOST}-panel.png"), scale=2)
+        left = min(x for x, _ in red)
+        right = max(x for x, _ in red)
+        self.assertLess(right - left, 64, "one icon's width of red")
+        center = ((left + right) // 2, (min(y for _, y in red) + max(y for _, y in red)) // 2)
+        crop(name, (max(0, center[0] - 40), panel[1], 80, panel[3]), self.artifact(f"tray-{HOST}-icon.png"), scale=6)
+
+        subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), "click", "1"], check=True,
+                       timeout=BOUND)
+        menu = wait_for("the menu", open_menu)
+        # Mapped is not yet drawn: a compositing shell paints it a little later.
+        wait_for("the menu on screen", lambda: len(points(shot(self.artifact(f"tray-{HOST}-menu.png")), menu,
+                                                          lambda r, g, b: min(r, g, b) > 200)) > menu[2] * menu[3] // 3)
+        x, y, w, h = menu
+        # Below the panel, under the icon, and on screen.
+        self.assertGreaterEqual(y, panel[1] + panel[3] - 2)
+        self.assertLess(y, panel[1] + panel[3] + 40)
+        self.assertLessEqual(x, center[0] + 2)
+        self.assertGreater(x + w, center[0])
+        self.assertLessEqual(x + w, SCREEN[0])
+        subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
+        wait_for("the menu to close", lambda: open_menu() is None)
+
+    @unittest.skipUnless(HOST == "gnome", "only GNOME Shell shows the label")
+    def test_gnome_top_bar_shows_the_whole_title_as_text(self):
+        wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
+        # The visible texts of the top bar's right side, where the extension puts the items.
+        script = ("(function(){let out=[];function walk(a){if(!a.visible)return;"
+                  "if(a instanceof imports.gi.St.Label&&a.text)out.push(a.text);a.get_children().forEach(walk);}"
+                  "walk(Main.panel._rightBox);return out.join(' | ');})()")
+
+        def labels():
+            texts = shell_eval(script)
+            return texts if texts and TITLE in texts else None
+
+        try:
+            wait_for("the title among the top bar's texts", labels)
+        finally:
+            print("top bar texts:", shell_eval(script), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

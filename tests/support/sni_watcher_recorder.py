@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""A StatusNotifierWatcher with a host for tests.
+
+Owns org.kde.StatusNotifierWatcher on the bus at --address and says a host is registered. For
+every item that registers, it records the registration, reads all of the item's properties and
+records them, then records every signal the item sends on org.kde.StatusNotifierItem, each
+followed by the properties as read after it, as a host refreshing its view would. One JSON line
+per event in the output file. Prints "ready" once it owns the name.
+"""
+import argparse
+import base64
+import json
+import sys
+
+import dbus
+import dbus.bus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+NAME = "org.kde.StatusNotifierWatcher"
+PATH = "/StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+
+
+def plain(value):
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    if isinstance(value, dbus.ByteArray) or (isinstance(value, dbus.Array) and value.signature == "y"):
+        return base64.b64encode(bytes(bytearray(value))).decode("ascii")
+    if isinstance(value, (dbus.Array, dbus.Struct, list, tuple)):
+        return [plain(v) for v in value]
+    if isinstance(value, (dbus.Dictionary, dict)):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, str):
+        return str(value)
+    if isinstance(value, int):
+        return int(value)
+    return repr(value)
+
+
+class Watcher(dbus.service.Object):
+    def __init__(self, bus, output):
+        super().__init__(bus, PATH)
+        self.bus = bus
+        self.output = output
+        self.items = []
+
+    def record(self, event):
+        self.output.write(json.dumps(event, ensure_ascii=False) + "\n")
+        self.output.flush()
+
+    def read_properties(self, service, after):
+        def done(props):
+            self.record({"event": "properties", "after": after, "props": plain(props)})
+
+        def failed(error):
+            self.record({"event": "properties-failed", "after": after, "error": str(error)})
+
+        self.bus.call_async(service, "/StatusNotifierItem", PROPERTIES, "GetAll", "s", [ITEM],
+                            done, failed)
+
+    @dbus.service.method(NAME, in_signature="s", out_signature="", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        service = str(service)
+        owner = service if service.startswith(":") or "." in service else sender
+        self.record({"event": "registered", "service": service, "sender": str(sender)})
+        if service not in self.items:
+            self.items.append(service)
+
+            def on_signal(*args, **keywords):
+                member = keywords["member"]
+                self.record({"event": member, "args": plain(list(args))})
+                self.read_properties(owner, member)
+
+            self.bus.add_signal_receiver(on_signal, dbus_interface=ITEM, sender_keyword="sender",
+                                         member_keyword="member", bus_name=owner)
+        self.StatusNotifierItemRegistered(service)
+        self.read_properties(owner, "registered")
+
+    @dbus.service.method(NAME, in_signature="s", out_signature="")
+    def RegisterStatusNotifierHost(self, service):
+        pass
+
+    @dbus.service.signal(NAME, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+    def all_properties(self):
+        return {
+            "RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "ProtocolVersion": dbus.Int32(0),
+        }
+
+    @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.all_properties()[str(name)]
+
+    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return self.all_properties()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--address", required=True)
+    parser.add_argument("--output", required=True)
+    args = parser.parse_args()
+
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.bus.BusConnection(args.address)
+    output = open(args.output, "a", encoding="utf-8")
+    watcher = Watcher(bus, output)
+    result = bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+    if result != dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
+        print("name taken", flush=True)
+        return 1
+    loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)
+    print("ready", flush=True)
+    loop.run()
+    del watcher
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
