@@ -55,9 +55,6 @@ TrayStatusItem::TrayStatusItem(QtMenu& menu, QDBusConnection bus)
 
 TrayStatusItem::~TrayStatusItem() = default;
 
-void TrayStatusItem::saveFrameAs(const std::string&) {}
-void TrayStatusItem::setBehavior(int) {}
-
 void TrayStatusItem::openMenuOnClick() {
     menuAttached_ = true;
     if (fallback_) fallback_->openMenuOnClick();

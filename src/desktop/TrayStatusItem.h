@@ -29,8 +29,6 @@ public:
     explicit TrayStatusItem(QtMenu& menu, QDBusConnection bus = QDBusConnection::sessionBus());
     ~TrayStatusItem() override;
 
-    void saveFrameAs(const std::string& name) override;
-    void setBehavior(int behavior) override;
     void openMenuOnClick() override;
     void setTitle(const std::string& text, const TextStyle& style) override;
     void setTooltip(const std::string& text) override;

@@ -114,8 +114,10 @@ TEST_F(SignInScripted, TheHintNamesTheHostOfTheStoredAddress) {
         {"https://user@sugar.example.net:8443/base/?x#y", "sugar.example.net"},
     };
     for (const auto& [url, host] : cases) {
-        Settings::setUrl(url);
-        EXPECT_EQ(SignIn::hint(), std::string("Тот же аккаунт, что в личном кабинете ") + host + ".") << url;
+        fake.settings.setUrl(url);
+        EXPECT_EQ(SignIn(fake.dialog, fake.settings, fake.net).hint(),
+                  std::string("Тот же аккаунт, что в личном кабинете ") + host + ".")
+            << url;
     }
 }
 

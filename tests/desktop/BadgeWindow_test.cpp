@@ -11,7 +11,6 @@
 #include "desktop/FrameStore.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtTestApp.h"
-#include "badge/Badge.h"
 #include "fake/FakePlatform.h"
 #include "linux/SettingsFile.h"
 #include "settings/Settings.h"
@@ -210,7 +209,7 @@ void PrintTo(const StartCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class BadgeAtStart : public QtPanelWindowTest, public ::testing::WithParamInterface<StartCase> {};
+class BadgeAtStart : public QtBadgeWindowTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(BadgeAtStart, IsClearWithAReadableEllipsis) {
     const QPalette light = QApplication::palette();
@@ -220,7 +219,7 @@ TEST_P(BadgeAtStart, IsClearWithAReadableEllipsis) {
         palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
     }
     QApplication::setPalette(palette);  // the session's theme, before the badge is made
-    Badge badge(framesFile());
+    OnScreen badge(framesFile(), fake.settings);
     BadgeWidget* widget = badge.window.widget();
     widget->setComposited(GetParam().composited);
     widget->resize(60, 26);

@@ -241,7 +241,6 @@ TEST_F(StatusNotifierItemTest, ActivateAndContextMenuPopTheMenuUpWhereTheHostAsk
         for (const char* title : {"5,4 → норма", "Обновить", "Плашка на экране", "Выход"})
             menu.append(MenuItem{MenuItem::Kind::Action, title, Command::Refresh, false, true});
     };
-    menu.setDelegate();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QDBusConnection caller = connectTo(bus.address());
     for (const char* method : {"Activate", "ContextMenu"}) {

@@ -74,8 +74,8 @@ TEST_P(SecretServiceBytes, RoundTrip) {
     SecretServiceStore store;
     const std::string service = uniqueService();
     ASSERT_TRUE(store.store(service, "token", GetParam().secret));
-    EXPECT_EQ(store.read(service, "token"), GetParam().secret);
-    EXPECT_EQ(store.read(service, "other"), std::nullopt) << "the account is part of the key";
+    EXPECT_EQ(store.lookup(service, "token").bytes, GetParam().secret);
+    EXPECT_EQ(store.lookup(service, "other").bytes, std::nullopt) << "the account is part of the key";
     EXPECT_EQ(store.lookup(service, "token").reason, KeyringAnswer::Found);
     EXPECT_EQ(store.lookup(service, "other").reason, KeyringAnswer::NoItem);
     EXPECT_TRUE(store.remove(service, "token"));

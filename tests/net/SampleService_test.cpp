@@ -21,8 +21,8 @@ protected:
     SampleServiceApi() : service(GetParam()) { fake.settings.setUrl(service.url()); }
     // Signs in to the demo account and keeps the token as the application does.
     void signIn() {
-        auto result = Net::request("/api/v1/auth/login",
-                                   R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Mac"})");
+        auto result = fake.net.request("/api/v1/auth/login",
+                                       R"({"email":"demo@glucolamp.org","password":"glucolamp","device":"Mac"})");
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200);
         fake.settings.setToken(json::parse(result->body).at("token").get<std::string>());
