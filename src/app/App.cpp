@@ -28,7 +28,7 @@ void App::start() {
         app->platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
     };
 
-    badgeOnScreen_.reset();  // the badge's window is made hidden
+    badgeOnScreen_ = false;  // the badge's window is made hidden
     placeBadge();
     platform_.notifier.prepare();
     if (settings_.token().empty()) showSignIn();
