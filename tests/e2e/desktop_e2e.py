@@ -19,33 +19,13 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import BOUND, SampleService, run, stored_token
+from e2e_support import BOUND, SampleService, low_reading, output, run, stored_token, wait_for
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
 DIALOG_TITLE = "Glucolamp — вход"
 
 
-def output(*command):
-    return subprocess.run(command, check=False, capture_output=True, text=True, timeout=BOUND).stdout
-
-
-def wait_for(what, condition, bound=BOUND):
-    """Polls the condition until it gives something true; fails after the bound."""
-    deadline = time.monotonic() + bound
-    while True:
-        got = condition()
-        if got:
-            return got
-        if time.monotonic() > deadline:
-            raise AssertionError("waited in vain for " + what)
-        time.sleep(0.05)
-
-
-def low_reading():
-    return json.dumps({"value": 3.1, "arrow": "↘", "status": "низкий", "trend": "падает",
-                       "phrase": "Низкий сахар & <b>падает</b>", "ts": time.time(), "low": 3.9, "high": 10.0,
-                       "day_max": 11.2}, ensure_ascii=False)
 
 
 class Screen:

@@ -5,6 +5,7 @@ import json
 import os
 import ssl
 import subprocess
+import time
 import urllib.request
 
 import gi
@@ -48,6 +49,28 @@ def children(pid):
         if int(fields[1]) == pid:
             found.append(int(entry))
     return found
+
+
+def output(*command, env=None, bound=BOUND):
+    return subprocess.run(command, check=False, capture_output=True, text=True, timeout=bound, env=env).stdout
+
+
+def wait_for(what, condition, bound=BOUND):
+    """Polls the condition until it gives something true; fails after the bound."""
+    deadline = time.monotonic() + bound
+    while True:
+        got = condition()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.05)
+
+
+def low_reading():
+    return json.dumps({"value": 3.1, "arrow": "↘", "status": "низкий", "trend": "падает",
+                       "phrase": "Низкий сахар & <b>падает</b>", "ts": time.time(), "low": 3.9, "high": 10.0,
+                       "day_max": 11.2}, ensure_ascii=False)
 
 
 def run(*command):

@@ -18,10 +18,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-from e2e_support import SampleService, store_token
+import e2e_support
+from e2e_support import SampleService, low_reading, store_token
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
@@ -34,24 +34,11 @@ SCREEN = (1280, 800)
 
 
 def output(*command, env=None):
-    return subprocess.run(command, check=False, capture_output=True, text=True, timeout=BOUND, env=env).stdout
+    return e2e_support.output(*command, env=env, bound=BOUND)
 
 
 def wait_for(what, condition, bound=BOUND):
-    deadline = time.monotonic() + bound
-    while True:
-        got = condition()
-        if got:
-            return got
-        if time.monotonic() > deadline:
-            raise AssertionError("waited in vain for " + what)
-        time.sleep(0.1)
-
-
-def low_reading():
-    return json.dumps({"value": 3.1, "arrow": "↘", "status": "низкий", "trend": "падает",
-                       "phrase": "Низкий сахар & <b>падает</b>", "ts": time.time(), "low": 3.9, "high": 10.0,
-                       "day_max": 11.2}, ensure_ascii=False)
+    return e2e_support.wait_for(what, condition, bound)
 
 
 def is_red(r, g, b):

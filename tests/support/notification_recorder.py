@@ -13,7 +13,8 @@ import dbus
 import dbus.bus
 import dbus.mainloop.glib
 import dbus.service
-from gi.repository import GLib
+
+from bus_service import serve
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
@@ -90,17 +91,8 @@ def main():
     bus = dbus.bus.BusConnection(args.address)
     output = open(args.output, "a", encoding="utf-8")
     capabilities = [c for c in args.capabilities.split(",") if c]
-    recorder = Recorder(bus, output, capabilities, args.silent)
-    result = bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
-    if result != dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
-        print("name taken", flush=True)
-        return 1
-    loop = GLib.MainLoop()
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)
-    print("ready", flush=True)
-    loop.run()
-    del recorder
-    return 0
+    recorder = Recorder(bus, output, capabilities, args.silent)  # noqa: F841 (serves while it lives)
+    return serve(bus, NAME)
 
 
 if __name__ == "__main__":

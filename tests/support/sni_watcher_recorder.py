@@ -16,7 +16,8 @@ import dbus
 import dbus.bus
 import dbus.mainloop.glib
 import dbus.service
-from gi.repository import GLib
+
+from bus_service import serve
 
 NAME = "org.kde.StatusNotifierWatcher"
 PATH = "/StatusNotifierWatcher"
@@ -112,17 +113,8 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(args.address)
     output = open(args.output, "a", encoding="utf-8")
-    watcher = Watcher(bus, output)
-    result = bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
-    if result != dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
-        print("name taken", flush=True)
-        return 1
-    loop = GLib.MainLoop()
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)
-    print("ready", flush=True)
-    loop.run()
-    del watcher
-    return 0
+    watcher = Watcher(bus, output)  # noqa: F841 (serves while it lives)
+    return serve(bus, NAME)
 
 
 if __name__ == "__main__":
