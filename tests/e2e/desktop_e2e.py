@@ -19,7 +19,7 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import BOUND, SampleService, low_reading, output, run, stored_token, wait_for
+from e2e_support import BOUND, SampleService, low_reading, output, run, stored_token, wait_for, window_geometry
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
@@ -33,12 +33,7 @@ class Screen:
 
     @staticmethod
     def geometry(window):
-        text = output("xdotool", "getwindowgeometry", str(window))
-        position = re.search(r"Position: (-?\d+),(-?\d+)", text)
-        size = re.search(r"Geometry: (\d+)x(\d+)", text)
-        if not position or not size:
-            return None
-        return tuple(int(v) for v in position.groups() + size.groups())
+        return window_geometry(window)
 
     @staticmethod
     def windows(pid):

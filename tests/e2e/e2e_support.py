@@ -3,6 +3,7 @@ service on loopback with a certificate from a CA made for the run."""
 
 import json
 import os
+import re
 import ssl
 import subprocess
 import time
@@ -65,6 +66,16 @@ def wait_for(what, condition, bound=BOUND):
         if time.monotonic() > deadline:
             raise AssertionError("waited in vain for " + what)
         time.sleep(0.05)
+
+
+def window_geometry(window, bound=BOUND):
+    """(x, y, width, height) of an X window as xdotool reports it; nothing when it is gone."""
+    text = output("xdotool", "getwindowgeometry", str(window), bound=bound)
+    position = re.search(r"Position: (-?\d+),(-?\d+)", text)
+    size = re.search(r"Geometry: (\d+)x(\d+)", text)
+    if not position or not size:
+        return None
+    return tuple(int(v) for v in position.groups() + size.groups())
 
 
 def low_reading():

@@ -74,12 +74,7 @@ def crop(source, box, path, scale=4):
 
 
 def geometry(window):
-    text = output("xdotool", "getwindowgeometry", str(window))
-    position = re.search(r"Position: (-?\d+),(-?\d+)", text)
-    size = re.search(r"Geometry: (\d+)x(\d+)", text)
-    if not position or not size:
-        return None
-    return tuple(int(v) for v in position.groups() + size.groups())
+    return e2e_support.window_geometry(window, BOUND)
 
 
 def registered_items():
