@@ -18,14 +18,6 @@ bool isValueChar(QChar c) {
     return c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.') || c == QLatin1Char('-');
 }
 
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(32, 34, 40));
-    p.setColor(QPalette::WindowText, QColor(240, 240, 240));
-    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    return p;
-}
-
 }  // namespace
 
 QString StatusIconImage::shownText(const std::string& title, QSize slot) {
@@ -73,9 +65,17 @@ QImage StatusIconImage::render(const std::string& title, const TextStyle& style,
     painter.translate(room.center().x() - width / 2, baseline);
     painter.scale(squeeze, 1);
     painter.setFont(qfont);
-    painter.setPen(qtColor(style.color, darkPalette()));
+    painter.setPen(qtColor(style.color, platePalette()));
     painter.drawText(QPointF(0, 0), text);
     return image;
+}
+
+QPalette StatusIconImage::platePalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(32, 34, 40));
+    p.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return p;
 }
 
 }  // namespace glucolamp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPalette>
 #include <QSize>
 #include <QString>
 #include <string>
@@ -19,6 +20,8 @@ public:
     static QImage render(const std::string& title, const TextStyle& style, QSize slot, double devicePixelRatio);
     // The part of the title a slot of that shape shows.
     static QString shownText(const std::string& title, QSize slot);
+    // The palette the icons' colours are taken from: the dark plate's.
+    static QPalette platePalette();
 };
 
 }  // namespace glucolamp

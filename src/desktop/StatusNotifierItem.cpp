@@ -54,14 +54,6 @@ namespace {
 
 constexpr int kBaseSizes[] = {16, 22, 32, 48, 64};
 
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(32, 34, 40));
-    p.setColor(QPalette::WindowText, QColor(240, 240, 240));
-    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    return p;
-}
-
 // The icon beside a label: the state's colour as a lamp on the tray icon's dark plate.
 QImage stateImage(const TextStyle& style, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -74,7 +66,7 @@ QImage stateImage(const TextStyle& style, int size) {
     painter.fillPath(path, QColor(24, 26, 31, 235));
     const double inset = size * 0.22;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(qtColor(style.color, darkPalette()));
+    painter.setBrush(qtColor(style.color, StatusIconImage::platePalette()));
     painter.drawEllipse(plate.adjusted(inset, inset, -inset, -inset));
     return image;
 }
@@ -112,7 +104,7 @@ QImage StatusNotifierItem::valueImage(const std::string& title, const TextStyle&
     painter.translate(size / 2.0 - width / 2, baseline);
     painter.scale(squeeze, 1);
     painter.setFont(font);
-    painter.setPen(qtColor(style.color, darkPalette()));
+    painter.setPen(qtColor(style.color, StatusIconImage::platePalette()));
     painter.drawText(QPointF(0, 0), text);
     return image;
 }
