@@ -14,24 +14,12 @@ import dbus.bus
 import dbus.mainloop.glib
 import dbus.service
 
-from bus_service import serve
+from bus_service import plain, serve
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
 
 
-def plain(value):
-    if isinstance(value, dbus.Boolean):
-        return bool(value)
-    if isinstance(value, (dbus.Array, list)):
-        return [plain(v) for v in value]
-    if isinstance(value, (dbus.Dictionary, dict)):
-        return {str(k): plain(v) for k, v in value.items()}
-    if isinstance(value, str):
-        return str(value)
-    if isinstance(value, int):
-        return int(value)
-    return repr(value)
 
 
 class Recorder(dbus.service.Object):

@@ -8,7 +8,6 @@ followed by the properties as read after it, as a host refreshing its view would
 per event in the output file. Prints "ready" once it owns the name.
 """
 import argparse
-import base64
 import json
 import sys
 
@@ -17,7 +16,7 @@ import dbus.bus
 import dbus.mainloop.glib
 import dbus.service
 
-from bus_service import serve
+from bus_service import plain, serve
 
 NAME = "org.kde.StatusNotifierWatcher"
 PATH = "/StatusNotifierWatcher"
@@ -25,20 +24,6 @@ ITEM = "org.kde.StatusNotifierItem"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 
 
-def plain(value):
-    if isinstance(value, dbus.Boolean):
-        return bool(value)
-    if isinstance(value, dbus.ByteArray) or (isinstance(value, dbus.Array) and value.signature == "y"):
-        return base64.b64encode(bytes(bytearray(value))).decode("ascii")
-    if isinstance(value, (dbus.Array, dbus.Struct, list, tuple)):
-        return [plain(v) for v in value]
-    if isinstance(value, (dbus.Dictionary, dict)):
-        return {str(k): plain(v) for k, v in value.items()}
-    if isinstance(value, str):
-        return str(value)
-    if isinstance(value, int):
-        return int(value)
-    return repr(value)
 
 
 class Watcher(dbus.service.Object):
