@@ -396,11 +396,12 @@ private:
         prompt_->key = call->key();
         prompt_->path = path;
         prompt_->connection = G_DBUS_CONNECTION(g_object_ref(connection));
-        const gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service_));
+        gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service_));  // ours to free
         // Subscribed before the prompt is shown, so that a quick answer is not missed.
         prompt_->completedSignal =
             g_dbus_connection_signal_subscribe(connection, owner, kPromptInterface, "Completed", path.c_str(), nullptr,
                                                G_DBUS_SIGNAL_FLAGS_NONE, &Loop::onPromptCompleted, this, nullptr);
+        g_free(owner);
         // The keyring leaving the bus ends the wait: nobody is left to answer.
         prompt_->nameWatch = g_bus_watch_name_on_connection(connection, g_dbus_proxy_get_name(G_DBUS_PROXY(service_)),
                                                             G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
