@@ -7,14 +7,8 @@
 #include <iostream>
 #include <map>
 
-#include "fake/FakeSecretStore.h"
-#include "fake/FakeSettingsStore.h"
+#include "LoopbackNet.h"
 #include "linux/Spawn.h"
-#include "linux/SpawnedProcess.h"
-#include "linux/SystemInterfaces.h"
-#include "net/Net.h"
-#include "settings/Settings.h"
-#include "support/SampleService.h"
 
 namespace {
 
@@ -67,16 +61,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     test::SampleService service;
     gService = &service;
-    service.acceptToken(kToken);
-    fake::FakeSettingsStore store;
-    fake::FakeSecretStore secrets;
-    SpawnedProcess processes;
-    SystemInterfaces interfaces;
-    Settings settings{store, secrets};
-    Net net{settings, processes, interfaces};
-    gNet = &net;
-    settings.setUrl(service.url());
-    settings.setToken(kToken);
+    bench::LoopbackNet loopback(service, kToken);
+    gNet = &loopback.net;
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,10 +10,7 @@
 #include "fake/FakePlatform.h"
 
 #if GLUCOLAMP_BENCH_LOOPBACK
-#include "linux/SpawnedProcess.h"
-#include "linux/SystemInterfaces.h"
-#include "net/Net.h"
-#include "support/SampleService.h"
+#include "LoopbackNet.h"
 #endif
 
 namespace glucolamp {
@@ -66,17 +63,9 @@ BENCHMARK(BM_PollWork);
 // sample service, the real interface list.
 void BM_NetRequestLoopback(benchmark::State& state) {
     test::SampleService service;
-    service.acceptToken("bench-token");
-    fake::FakeSettingsStore store;
-    fake::FakeSecretStore secrets;
-    SpawnedProcess processes;
-    SystemInterfaces interfaces;
-    Settings settings{store, secrets};
-    Net net{settings, processes, interfaces};
-    settings.setUrl(service.url());
-    settings.setToken("bench-token");
+    bench::LoopbackNet loopback(service, "bench-token");
     for (auto _ : state) {
-        const auto result = net.request("/api/v1/current");
+        const auto result = loopback.net.request("/api/v1/current");
         if (!result || result->status != 200) state.SkipWithError("the sample service gave no answer");
     }
 }

@@ -1,5 +1,10 @@
-# Shared by the idle benchmarks (sourced): the sample service on loopback with the demo account
+# Shared by the idle benchmarks (sourced, after `root` is set): a scratch folder `work` and the
+# list `pids` of what to stop on exit, the sample service on loopback with the demo account
 # signed in, and the per-process counters they sample.
+
+work=$(mktemp -d /tmp/glucolamp-idle.XXXXXX)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Starts the sample service (its pid added to `pids`), signs the demo account in, puts the token
 # in the session's keyring and writes settings pointing at the service under $1/config.
@@ -25,6 +30,9 @@ PY
   mkdir -p "$work/config/glucolamp"
   printf '{"url": "%s"}\n' "$url" >"$work/config/glucolamp/settings.json"
 }
+
+# How many readings the sample service has answered so far.
+polls() { curl -s "$url/_control/requests" | grep -o '"/api/v1/current"' | wc -l; }
 
 # utime stime cutime cstime (clock ticks), summed voluntary and involuntary switches of all
 # threads of process $1

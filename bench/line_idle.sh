@@ -7,13 +7,10 @@
 # Run it inside a private session: bash tools/session.sh bash bench/line_idle.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/release}
-seconds=${2:-60}
-work=$(mktemp -d /tmp/glucolamp-idle.XXXXXX)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 # shellcheck source=bench/idle_common.sh
 source "$root/bench/idle_common.sh"
+build=${1:-$root/build/release}
+seconds=${2:-60}
 
 start_signed_in_service "$work" "$build"
 

@@ -4,57 +4,30 @@ an X server of its own. Usage: screenshot.py GLUCOLAMP SAMPLE_SERVICE OUTPUT.png
 
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BOUND = 60  # seconds for anything to show up; only there so that a fault fails
 WIDTH = 1024
 
-
-def output(*command):
-    return subprocess.run(command, check=False, capture_output=True, text=True, timeout=BOUND).stdout
+# The end-to-end tests' helpers: waiting for a condition, reading a window's geometry.
+os.environ.setdefault("GLUCOLAMP_SAMPLE_SERVICE", os.path.abspath(sys.argv[2]))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from e2e_support import BOUND, app_windows, output, wait_for  # noqa: E402
 
 
 def run(*command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, timeout=BOUND)
 
 
-def wait_for(what, condition, bound=BOUND):
-    deadline = time.monotonic() + bound
-    while True:
-        got = condition()
-        if got:
-            return got
-        if time.monotonic() > deadline:
-            sys.exit(f"screenshot: waited in vain for {what}")
-        time.sleep(0.1)
-
-
-def windows(pid):
-    """The visible windows of the application: the tray icon, the badge, the menu."""
-    found = {}
-    for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$").split():
-        if f"= {pid}" not in output("xprop", "-id", window, "_NET_WM_PID"):
-            continue
-        text = output("xdotool", "getwindowgeometry", window)
-        position = re.search(r"Position: (-?\d+),(-?\d+)", text)
-        size = re.search(r"Geometry: (\d+)x(\d+)", text)
-        if position and size:
-            found[int(window)] = tuple(int(v) for v in position.groups() + size.groups())
-    return found
-
-
 def badge(pid):
-    return next((box for box in windows(pid).values() if box[3] == 26 and box[2] >= 54), None)
+    return next((box for box in app_windows(pid).values() if box[3] == 26 and box[2] >= 54), None)
 
 
 def menu(pid):
-    return next((box for box in windows(pid).values() if box[2] >= 380 and box[3] >= 190), None)
+    return next((box for box in app_windows(pid).values() if box[2] >= 380 and box[3] >= 190), None)
 
 
 def screen():

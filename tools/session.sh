@@ -4,7 +4,17 @@
 set -euo pipefail
 if [[ "${GLUCOLAMP_IN_SESSION:-}" != 1 ]]; then
   home=$(mktemp -d /tmp/glucolamp-home.XXXXXX)
-  trap 'rm -rf "$home"' EXIT
+  # A service the bus activated (xfconfd, the accessibility bus) may still write its last files
+  # there while the bus goes away; the folder goes once they have stopped, and the command's own
+  # status stands either way.
+  remove_home() {
+    for _ in 1 2 3 4 5; do
+      rm -rf "$home" 2>/dev/null && return 0
+      sleep 0.2
+    done
+    echo "session: could not remove $home" >&2
+  }
+  trap remove_home EXIT
   mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/run"
   chmod 700 "$home/run"
   # The bus itself starts with the fresh HOME: a service it activates (a keyring, a notification

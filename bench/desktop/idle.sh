@@ -8,13 +8,10 @@
 #   bash tools/session.sh xvfb-run -a -s "-screen 0 1024x600x24" bash bench/desktop/idle.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/release}
-seconds=${2:-60}
-work=$(mktemp -d /tmp/glucolamp-desktop-idle.XXXXXX)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 # shellcheck source=bench/idle_common.sh
 source "$root/bench/idle_common.sh"
+build=${1:-$root/build/release}
+seconds=${2:-60}
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
@@ -23,7 +20,6 @@ pids+=($!)
 
 start_signed_in_service "$work" "$build"
 
-polls() { curl -s "$url/_control/requests" | grep -o '"/api/v1/current"' | wc -l; }
 
 "$build/bench/desktop/glucolamp-tray-baseline" >/dev/null 2>&1 &
 baseline=$!

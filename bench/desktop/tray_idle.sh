@@ -9,14 +9,11 @@
 #     build/release /path/to/earlier/glucolamp
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=bench/idle_common.sh
+source "$root/bench/idle_common.sh"
 build=${1:-$root/build/release}
 other=${2:?the earlier glucolamp to compare with}
 seconds=${3:-60}
-work=$(mktemp -d /tmp/glucolamp-tray-idle.XXXXXX)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-# shellcheck source=bench/idle_common.sh
-source "$root/bench/idle_common.sh"
 
 xfwm4 >/dev/null 2>&1 &
 pids+=($!)
@@ -25,7 +22,6 @@ pids+=($!)
 gdbus wait --session --timeout 60 org.kde.StatusNotifierWatcher
 
 start_signed_in_service "$work" "$build"
-polls() { curl -s "$url/_control/requests" | grep -o '"/api/v1/current"' | wc -l; }
 cp -r "$work/config" "$work/config-other"
 
 XDG_CONFIG_HOME=$work/config "$build/src/desktop/glucolamp" </dev/null >/dev/null 2>&1 &

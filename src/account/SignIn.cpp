@@ -82,7 +82,9 @@ std::string SignIn::trimmedEmail(std::string_view typed) {
 }
 
 std::string SignIn::requestBody(const std::string& email, const std::string& password) {
-    const nlohmann::json body = {{"email", email}, {"password", password}, {"device", kDevice}};
+    // The device name the service records for the token: the value the service has always
+    // received, kept on the wire because a service may check it.
+    const nlohmann::json body = {{"email", email}, {"password", password}, {"device", "Mac"}};
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -97,7 +99,7 @@ void SignIn::run() {
         if (!answer.signIn) return;
         email = trimmedEmail(answer.email);
         settings_.setEmail(email);
-        const Verdict verdict = judge(net_.request(kPath, requestBody(email, answer.password)));
+        const Verdict verdict = judge(net_.request("/api/v1/auth/login", requestBody(email, answer.password)));
         if (verdict.token) {
             if (!verdict.token->empty()) settings_.setToken(*verdict.token);
             return;

@@ -16,11 +16,6 @@ class Settings;
 // Runs on the main thread and blocks it during the request.
 class SignIn {
 public:
-    static constexpr const char* kPath = "/api/v1/auth/login";
-    // The device name the service records for the token: the value the service has always
-    // received, kept on the wire because a service may check it.
-    static constexpr const char* kDevice = "Mac";
-
     SignIn(SignInDialog& dialog, Settings& settings, Net& net) : dialog_(dialog), settings_(settings), net_(net) {}
 
     // Returns when the user has signed in (a token is stored) or cancelled.

@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "platform/MainQueue.h"
-#include "platform/WorkQueue.h"
+#include "platform/Queues.h"
 
 namespace glucolamp {
 

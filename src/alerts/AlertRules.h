@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Notifier.h"
+#include "platform/Desktop.h"
 #include "reading/Reading.h"
 
 namespace glucolamp {

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-#include "platform/MainQueue.h"
+#include "platform/Queues.h"
 
 namespace glucolamp {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Menu.h"
+#include "platform/StatusArea.h"
 
 class QWidgetAction;
 

@@ -4,7 +4,7 @@
 #include <QSystemTrayIcon>
 #include <optional>
 
-#include "platform/StatusItem.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp {
 

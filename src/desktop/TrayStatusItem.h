@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "desktop/StatusNotifierItem.h"
-#include "platform/StatusItem.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/StatusItem.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp {
 

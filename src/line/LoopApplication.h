@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/Application.h"
+#include "platform/Desktop.h"
 
 namespace glucolamp {
 

@@ -4,30 +4,18 @@
 #include <glib/gstdio.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace glucolamp::AtomicFile {
 namespace {
 
-// GLib reports file errors as GFileError codes made from the errno; this turns them back.
+// GLib reports file errors as GFileError codes made from the errno (one errno each, but for
+// G_FILE_ERROR_FAILED, which stands for every errno GLib has no code of its own for); this
+// finds the errno back.
 int errnoOf(const GError* error) {
-    static constexpr std::pair<GFileError, int> kCodes[] = {
-        {G_FILE_ERROR_EXIST, EEXIST}, {G_FILE_ERROR_ISDIR, EISDIR},
-        {G_FILE_ERROR_ACCES, EACCES}, {G_FILE_ERROR_NAMETOOLONG, ENAMETOOLONG},
-        {G_FILE_ERROR_NOENT, ENOENT}, {G_FILE_ERROR_NOTDIR, ENOTDIR},
-        {G_FILE_ERROR_NXIO, ENXIO},   {G_FILE_ERROR_NODEV, ENODEV},
-        {G_FILE_ERROR_ROFS, EROFS},   {G_FILE_ERROR_TXTBSY, ETXTBSY},
-        {G_FILE_ERROR_FAULT, EFAULT}, {G_FILE_ERROR_LOOP, ELOOP},
-        {G_FILE_ERROR_NOSPC, ENOSPC}, {G_FILE_ERROR_NOMEM, ENOMEM},
-        {G_FILE_ERROR_MFILE, EMFILE}, {G_FILE_ERROR_NFILE, ENFILE},
-        {G_FILE_ERROR_BADF, EBADF},   {G_FILE_ERROR_INVAL, EINVAL},
-        {G_FILE_ERROR_PIPE, EPIPE},   {G_FILE_ERROR_AGAIN, EAGAIN},
-        {G_FILE_ERROR_INTR, EINTR},   {G_FILE_ERROR_IO, EIO},
-        {G_FILE_ERROR_PERM, EPERM},   {G_FILE_ERROR_NOSYS, ENOSYS},
-    };
-    if (error && error->domain == G_FILE_ERROR)
-        for (const auto& [code, number] : kCodes)
-            if (error->code == code) return number;
+    constexpr int kLargestErrno = 4095;  // the kernel's own bound on error numbers
+    if (error && error->domain == G_FILE_ERROR && error->code != G_FILE_ERROR_FAILED)
+        for (int number = 1; number <= kLargestErrno; ++number)
+            if (g_file_error_from_errno(number) == error->code) return number;
     return EIO;
 }
 

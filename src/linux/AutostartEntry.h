@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Autostart.h"
+#include "platform/Desktop.h"
 
 namespace glucolamp {
 

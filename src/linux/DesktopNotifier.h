@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Notifier.h"
+#include "platform/Desktop.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;

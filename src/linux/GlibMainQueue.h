@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/MainQueue.h"
+#include "platform/Queues.h"
 
 namespace glucolamp {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/WorkQueue.h"
+#include "platform/Queues.h"
 
 namespace glucolamp {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Menu.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp {
 

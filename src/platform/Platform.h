@@ -1,21 +1,16 @@
 #pragma once
 
-#include "platform/Application.h"
-#include "platform/Autostart.h"
 #include "platform/BadgeWindow.h"
-#include "platform/Browser.h"
 #include "platform/Calendar.h"
 #include "platform/ChildProcess.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "platform/InterfaceList.h"
-#include "platform/MainQueue.h"
-#include "platform/Menu.h"
-#include "platform/Notifier.h"
+#include "platform/Queues.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/SignInDialog.h"
-#include "platform/StatusItem.h"
-#include "platform/WorkQueue.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp {
 

@@ -14,6 +14,7 @@
 #include "fake/FakePlatform.h"
 #include "linux/SettingsFile.h"
 #include "settings/Settings.h"
+#include "support/ScopedEnv.h"
 
 namespace glucolamp {
 namespace {
@@ -252,22 +253,13 @@ INSTANTIATE_TEST_SUITE_P(Themes, BadgeAtStart,
 // The frames file lives beside the settings file by the same rules: without HOME the home
 // folder comes from the password database, never a folder relative to wherever it started.
 TEST(FramesFilePath, FollowsTheSettingsFilesFolder) {
-    const char* savedHome = std::getenv("HOME");
-    const std::string home = savedHome ? savedHome : "";
-    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = savedConfig ? savedConfig : "";
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("HOME");
+    test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    test::ScopedEnv home("HOME", std::nullopt);
     const auto withoutHome = FrameStore::defaultPath();
     EXPECT_TRUE(withoutHome.is_absolute()) << withoutHome;
     EXPECT_EQ(withoutHome.parent_path(), SettingsFile::defaultPath().parent_path());
-    ::setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    config.set("/elsewhere/config");
     EXPECT_EQ(FrameStore::defaultPath(), "/elsewhere/config/glucolamp/frames.json");
-    if (savedHome) ::setenv("HOME", home.c_str(), 1);
-    if (savedConfig)
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

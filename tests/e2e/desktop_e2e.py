@@ -19,7 +19,7 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import BOUND, SampleService, low_reading, output, run, stored_token, wait_for, window_geometry
+from e2e_support import BOUND, SampleService, app_windows, low_reading, output, run, stored_token, wait_for, window_geometry
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
@@ -37,15 +37,7 @@ class Screen:
 
     @staticmethod
     def windows(pid):
-        """The visible windows of a process of ours: its tray icon, badge, menu, dialog."""
-        found = {}
-        for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$").split():
-            if f"= {pid}" not in output("xprop", "-id", window, "_NET_WM_PID"):
-                continue
-            box = Screen.geometry(window)
-            if box:
-                found[int(window)] = box
-        return found
+        return app_windows(pid)
 
     @staticmethod
     def by_name(name):

@@ -78,6 +78,19 @@ def window_geometry(window, bound=BOUND):
     return tuple(int(v) for v in position.groups() + size.groups())
 
 
+def app_windows(pid, bound=BOUND):
+    """The visible windows of a process of ours (its tray icon, badge, menu, dialog) by id, each
+    as (x, y, width, height)."""
+    found = {}
+    for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$", bound=bound).split():
+        if f"= {pid}" not in output("xprop", "-id", window, "_NET_WM_PID", bound=bound):
+            continue
+        box = window_geometry(window, bound)
+        if box:
+            found[int(window)] = box
+    return found
+
+
 def low_reading():
     return json.dumps({"value": 3.1, "arrow": "↘", "status": "низкий", "trend": "падает",
                        "phrase": "Низкий сахар & <b>падает</b>", "ts": time.time(), "low": 3.9, "high": 10.0,

@@ -198,14 +198,7 @@ def item_property(name):
 
 def app_windows():
     """The application's visible windows: the badge, the menu."""
-    found = {}
-    for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$").split():
-        if f"= {SHARED['app'].pid}" not in output("xprop", "-id", window, "_NET_WM_PID"):
-            continue
-        box = geometry(window)
-        if box:
-            found[int(window)] = box
-    return found
+    return e2e_support.app_windows(SHARED["app"].pid, BOUND)
 
 
 def open_menu():

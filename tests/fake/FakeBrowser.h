@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Browser.h"
+#include "platform/Desktop.h"
 
 namespace glucolamp::fake {
 

@@ -7,7 +7,7 @@
 
 #include "fake/FakeClock.h"
 #include "fake/Trace.h"
-#include "platform/MainQueue.h"
+#include "platform/Queues.h"
 
 namespace glucolamp::fake {
 

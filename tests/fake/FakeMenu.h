@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fake/Trace.h"
-#include "platform/Menu.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp::fake {
 

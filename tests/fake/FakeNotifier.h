@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fake/Trace.h"
-#include "platform/Notifier.h"
+#include "platform/Desktop.h"
 
 namespace glucolamp::fake {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake/Trace.h"
-#include "platform/StatusItem.h"
+#include "platform/StatusArea.h"
 
 namespace glucolamp::fake {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "fake/Trace.h"
-#include "platform/WorkQueue.h"
+#include "platform/Queues.h"
 
 namespace glucolamp::fake {
 

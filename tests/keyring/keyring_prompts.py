@@ -88,6 +88,17 @@ def wait_for_window(name):
     return None
 
 
+def prompt_after_lookup(probe, name, what):
+    """Starts a lookup that may prompt and waits for the prompt's window; None (and the lookup's
+    own answer printed) when no prompt came."""
+    probe.send("async")
+    window = wait_for_window(name)
+    check(window is not None, what)
+    if window is None:
+        print("the lookup said: " + str(probe.answer(1)))
+    return window
+
+
 def wait_until_gone(window):
     deadline = time.monotonic() + LIMIT
     while time.monotonic() < deadline:
@@ -169,11 +180,8 @@ def keepassxc(home):
 
         # Refused: reads as signed out, and is not asked again.
         refusing = Probe(dict(env, GLUCOLAMP_PROBE_SERVICE=refused_service))
-        refusing.send("async")
-        window = wait_for_window(prompt_name)
-        check(window is not None, "KeePassXC shows its access prompt to a lookup")
+        window = prompt_after_lookup(refusing, prompt_name, "KeePassXC shows its access prompt to a lookup")
         if window is None:
-            print("the lookup said: " + str(refusing.answer(1)))
             return
         refusing.send("sync")
         expect(refusing.answer(), "sync prompting none", "a bounded lookup meanwhile says a prompt is open")
@@ -191,11 +199,8 @@ def keepassxc(home):
 
         # Allowed: the token.
         allowing = Probe(env)
-        allowing.send("async")
-        window = wait_for_window(prompt_name)
-        check(window is not None, "a lookup of another item gets a prompt")
+        window = prompt_after_lookup(allowing, prompt_name, "a lookup of another item gets a prompt")
         if window is None:
-            print("the lookup said: " + str(allowing.answer(1)))
             return
         press(window, "Return")  # "Allow Selected", the default button
         expect(allowing.answer(), "async found expected", "allowed: the lookup finds the token")

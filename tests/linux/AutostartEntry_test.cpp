@@ -8,6 +8,7 @@
 
 #include "linux/FilePermissions.h"
 #include "support/FileContent.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace glucolamp {
@@ -139,14 +140,8 @@ TEST_F(AutostartEntryTest, AnEntryOfAnOlderBuildIsRewrittenWhenSwitchedOn) {
 }
 
 TEST(AutostartPath, IsTheApplicationIdentifierUnderXdgConfigHome) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedValue = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    test::ScopedEnv config("XDG_CONFIG_HOME", "/elsewhere/config");
     EXPECT_EQ(AutostartEntry::defaultPath(), "/elsewhere/config/autostart/org.glucolamp.Glucolamp.desktop");
-    if (saved)
-        ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "linux/FilePermissions.h"
 #include "settings/Settings.h"
 #include "support/FileContent.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace glucolamp {
@@ -203,17 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFilePath, FollowsXdgConfigHome) {
-    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", "/home/someone", 1);
-    ::setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    test::ScopedEnv home("HOME", "/home/someone");
+    test::ScopedEnv config("XDG_CONFIG_HOME", "/elsewhere/config");
     EXPECT_EQ(SettingsFile::defaultPath(), "/elsewhere/config/glucolamp/settings.json");
-    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    config.set("relative/config");
     EXPECT_EQ(SettingsFile::defaultPath(), "/home/someone/.config/glucolamp/settings.json");
-    ::unsetenv("XDG_CONFIG_HOME");
+    config.set(std::nullopt);
     EXPECT_EQ(SettingsFile::defaultPath(), "/home/someone/.config/glucolamp/settings.json");
-    ::setenv("HOME", savedHome.c_str(), 1);
-    if (!savedConfig.empty()) ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "support/PrivateBus.h"
@@ -56,6 +57,7 @@ protected:
         g_main_context_push_thread_default(context);
     }
     void TearDown() override {
+        watcher.reset();
         g_main_context_pop_thread_default(context);
         g_main_context_unref(context);
         ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -72,26 +74,28 @@ protected:
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) g_main_context_iteration(context, FALSE);
     }
-    // The watcher is connected once its match rule is on the bus: a wake it then hears proves it.
-    bool connected(WakeWatcher&, FakeLogind& logind, const int& wakes) {
-        return runUntil([&] {
+    // Starts the watcher, counting its calls in `wakes` from zero once it is connected: that is
+    // once its match rule is on the bus, and a wake it then hears proves it.
+    void watch() {
+        ASSERT_TRUE(logind.ready());
+        watcher = std::make_unique<WakeWatcher>([this] { ++wakes; });
+        ASSERT_TRUE(runUntil([&] {
             logind.prepareForSleep(false);
             runFor(std::chrono::milliseconds(50));
             return wakes > 0;
-        });
+        }));
+        wakes = 0;
     }
 
     test::PrivateBus systemBus;
     GMainContext* context = g_main_context_new();
+    FakeLogind logind{systemBus.address()};
+    int wakes = 0;
+    std::unique_ptr<WakeWatcher> watcher;
 };
 
 TEST_F(WakeWatching, ResumeFromSleepCallsBackAndGoingToSleepDoesNot) {
-    FakeLogind logind(systemBus.address());
-    ASSERT_TRUE(logind.ready());
-    int wakes = 0;
-    WakeWatcher watcher([&] { ++wakes; });
-    ASSERT_TRUE(connected(watcher, logind, wakes));
-    wakes = 0;
+    ASSERT_NO_FATAL_FAILURE(watch());
 
     logind.prepareForSleep(true);
     runFor(std::chrono::milliseconds(300));
@@ -103,14 +107,9 @@ TEST_F(WakeWatching, ResumeFromSleepCallsBackAndGoingToSleepDoesNot) {
 }
 
 TEST_F(WakeWatching, OnlyLogindIsListenedTo) {
-    FakeLogind logind(systemBus.address());
-    ASSERT_TRUE(logind.ready());
     FakeLogind stranger(systemBus.address(), "org.glucolamp.test.NotLogind");
     ASSERT_TRUE(stranger.ready());
-    int wakes = 0;
-    WakeWatcher watcher([&] { ++wakes; });
-    ASSERT_TRUE(connected(watcher, logind, wakes));
-    wakes = 0;
+    ASSERT_NO_FATAL_FAILURE(watch());
     stranger.prepareForSleep(false);
     runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(wakes, 0);
@@ -118,7 +117,6 @@ TEST_F(WakeWatching, OnlyLogindIsListenedTo) {
 
 TEST_F(WakeWatching, WithoutASystemBusNothingHappensAndNothingHangs) {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/glucolamp-test-bus", 1);
-    int wakes = 0;
     {
         WakeWatcher watcher([&] { ++wakes; });
         runFor(std::chrono::milliseconds(200));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace glucolamp {
@@ -25,10 +26,8 @@ protected:
         const auto script = temp.path() / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << fifo.string() << "'\n";
         ::chmod(script.c_str(), 0700);
-        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", (temp.path().string() + ":" + savedPath).c_str(), 1);
+        path.set(temp.path().string() + ":" + path.saved().value_or(""));
     }
-    ~XdgBrowserTest() override { ::setenv("PATH", savedPath.c_str(), 1); }
 
     // The arguments of the next run of xdg-open.
     std::vector<std::string> nextArguments() {
@@ -45,7 +44,7 @@ protected:
 
     test::TempFolder temp;
     std::filesystem::path fifo;
-    std::string savedPath;
+    test::ScopedEnv path{"PATH"};
     XdgBrowser browser;
 };
 
