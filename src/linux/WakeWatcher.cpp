@@ -20,7 +20,10 @@ WakeWatcher::WakeWatcher(std::function<void()> woke) : woke_(std::move(woke)), c
     }
     network_ = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
     networkAvailable_ = g_network_monitor_get_network_available(network_);
-    networkHandler_ = g_signal_connect(network_, "network-changed", G_CALLBACK(&WakeWatcher::onNetworkChanged), this);
+    // The property, not the network-changed signal: the NetworkManager backend (the one GLib
+    // picks wherever NetworkManager runs) tells a change of connectivity only by the property.
+    networkHandler_ = g_signal_connect(network_, "notify::network-available",
+                                       G_CALLBACK(&WakeWatcher::onNetworkAvailableChanged), this);
 }
 
 WakeWatcher::~WakeWatcher() {
@@ -58,8 +61,9 @@ void WakeWatcher::onPrepareForSleep(GDBusConnection*, const char*, const char*, 
     if (!goingToSleep) static_cast<WakeWatcher*>(data)->woke_();
 }
 
-void WakeWatcher::onNetworkChanged(GNetworkMonitor*, int available, gpointer data) {
+void WakeWatcher::onNetworkAvailableChanged(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<WakeWatcher*>(data);
+    const bool available = g_network_monitor_get_network_available(self->network_);
     const bool cameBack = available && !self->networkAvailable_;
     self->networkAvailable_ = available;
     if (cameBack) self->woke_();

@@ -5,6 +5,7 @@
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GObject GObject;
+typedef struct _GParamSpec GParamSpec;
 typedef struct _GVariant GVariant;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GDBusConnection GDBusConnection;
@@ -33,7 +34,7 @@ private:
     static void onConnected(GObject* source, GAsyncResult* result, void* self);
     static void onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
                                   GVariant* parameters, void* self);
-    static void onNetworkChanged(GNetworkMonitor* monitor, int available, void* self);
+    static void onNetworkAvailableChanged(GObject* monitor, GParamSpec* property, void* self);
 
     std::function<void()> woke_;
     GCancellable* cancellable_;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "support/ChildWithLine.h"
 #include "support/PrivateBus.h"
+#include "support/ScopedEnv.h"
 
 namespace glucolamp {
 namespace {
@@ -113,6 +115,57 @@ TEST_F(WakeWatching, OnlyLogindIsListenedTo) {
     stranger.prepareForSleep(false);
     runFor(std::chrono::milliseconds(300));
     EXPECT_EQ(wakes, 0);
+}
+
+// NetworkManager as GLib's network monitor reads it: a process of its own (GLib asks it
+// synchronously while the watcher is made), switched by the test.
+class FakeNetworkManager {
+public:
+    explicit FakeNetworkManager(const std::string& address)
+        : address_(address),
+          server_({"/usr/bin/python3", std::string(GLUCOLAMP_SOURCE_DIR) + "/tests/support/fake_network_manager.py",
+                   "--address=" + address}) {}
+    bool ready() const { return server_.firstLine() == "ready"; }
+    void set(bool up) {
+        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+            address_.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        ASSERT_NE(connection, nullptr);
+        GVariant* reply =
+            g_dbus_connection_call_sync(connection, "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+                                        "org.glucolamp.test.Network", "Set", g_variant_new("(b)", up), nullptr,
+                                        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+        EXPECT_NE(reply, nullptr);
+        if (reply) g_variant_unref(reply);
+        g_object_unref(connection);
+    }
+
+private:
+    std::string address_;
+    test::ChildWithLine server_;
+};
+
+// Wherever NetworkManager runs, GLib's monitor is its NetworkManager backend, which tells a
+// change of connectivity by the network-available property alone.
+TEST_F(WakeWatching, TheNetworkComingBackThroughNetworkManagerCallsBackOnce) {
+    FakeNetworkManager network(systemBus.address());
+    ASSERT_TRUE(network.ready());
+    test::ScopedEnv backend("GIO_USE_NETWORK_MONITOR", "networkmanager");
+    ASSERT_NO_FATAL_FAILURE(watch());
+    const std::string monitor = G_OBJECT_TYPE_NAME(g_network_monitor_get_default());
+    if (monitor != "GNetworkMonitorNM")
+        GTEST_SKIP() << "GLib's monitor was made earlier in this process (" << monitor
+                     << "); ctest runs each test in a process of its own";
+
+    network.set(true);
+    EXPECT_TRUE(runUntil([&] { return wakes == 1; })) << "the network came back";
+    network.set(false);
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(wakes, 1) << "losing the network is no wake";
+    network.set(true);
+    EXPECT_TRUE(runUntil([&] { return wakes == 2; }));
 }
 
 TEST_F(WakeWatching, WithoutASystemBusNothingHappensAndNothingHangs) {
