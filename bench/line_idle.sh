@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures glucolamp-line at rest: after its first poll, over one minute (two polls and four
 # redraws), against the sample service on loopback; and, in the same run, the resident memory of
-# a minimal GLib main-loop program (bench/GlibLoopBaseline.cpp) beside it. Reports; asserts
-# nothing.
+# a minimal GLib main-loop program (bench/GlibLoopBaseline.cpp) beside it, both in total and by
+# mapped object (which library's pages are resident). Reports; asserts nothing.
 # Usage: bench/line_idle.sh [build dir, default build/release] [seconds, default 60]
 # Run it inside a private session: bash tools/session.sh bash bench/line_idle.sh
 set -euo pipefail
@@ -42,3 +42,6 @@ echo "  wake-ups (context switches, all threads): $((w1 - w0))"
 echo "  lines printed:         $((lines1 - lines0))"
 base=$(awk '/VmRSS/ {print $2}' "/proc/$baseline/status")
 awk -v a="${rss% kB}" -v b="$base" 'BEGIN {printf "  against a minimal GLib main loop: %d kB, ratio %.2f\n", b, a / b}'
+echo "  (\"of it own\": pages no other process maps now; a library's pages stay resident while any"
+echo "  process uses them)"
+resident_table "$app" "$baseline" glucolamp-line "GLib loop"
