@@ -3,6 +3,7 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -97,6 +98,12 @@ int run() {
 }  // namespace glucolamp
 
 int main(int argc, char** argv) {
+#ifdef M_ARENA_MAX
+    // The threads (the work queue, the keyring's and the notifications' loops, GLib's own) sleep
+    // nearly all the time, so one malloc arena serves them without contention; an arena of each
+    // thread's own would keep pages resident for the whole session. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const glucolamp::ProgramInfo program{"glucolamp-line", GLUCOLAMP_VERSION, glucolamp::kUsage};
     if (auto answer = glucolamp::readCommandLine(program, argc, argv)) {
         std::fputs(answer->out.c_str(), stdout);
