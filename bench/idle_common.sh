@@ -51,14 +51,11 @@ resident_by_object() {
 }
 
 # A table of the resident memory of processes $1 and $2 by object, the largest first in $1,
-# with the headings $3 and $4, and their sums; Pss (a shared page split among the processes
-# that map it) from smaps_rollup under it.
+# with the headings $3 and $4, and their sums.
 resident_table() {
   local a=$1 b=$2
   printf '  %-34s %9s %9s %9s\n' "resident memory by object (kB)" "$3" "of it own" "$4"
   join -a1 -a2 -e0 -o 0,1.2,1.3,2.2 <(resident_by_object "$a" | sort) <(resident_by_object "$b" | sort) |
     sort -k2,2nr -k4,4nr | awk '{printf "  %-34s %9d %9d %9d\n", $1, $2, $3, $4; s2 += $2; s3 += $3; s4 += $4}
       END {printf "  %-34s %9d %9d %9d\n", "sum", s2, s3, s4}'
-  printf '  %-34s %9d %9s %9d\n' "Pss (proportional set size)" \
-    "$(awk '/^Pss:/ {print $2}' "/proc/$a/smaps_rollup")" "" "$(awk '/^Pss:/ {print $2}' "/proc/$b/smaps_rollup")"
 }

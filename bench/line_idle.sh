@@ -3,6 +3,10 @@
 # redraws), against the sample service on loopback; and, in the same run, the resident memory of
 # a minimal GLib main-loop program (bench/GlibLoopBaseline.cpp) beside it, both in total and by
 # mapped object (which library's pages are resident). Reports; asserts nothing.
+# A library's resident pages vary by about 150 kB from run to run, for either program: the
+# kernel maps a page fault's neighbours within an aligned 64 kB window, and where address-space
+# randomisation places the library decides which of its pages share a window. Compare the
+# median of a few runs.
 # Usage: bench/line_idle.sh [build dir, default build/release] [seconds, default 60]
 # Run it inside a private session: bash tools/session.sh bash bench/line_idle.sh
 set -euo pipefail
