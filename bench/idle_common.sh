@@ -44,3 +44,26 @@ sample() {
   done
   echo "$stat" | awk -v s="$switches" '{print $12, $13, $14, $15, s}'
 }
+
+# Resident memory of process $1 by what it maps, from /proc/$1/smaps: one line per object (a
+# library or the program by file name; [heap], [stack], and [anon] for the other anonymous
+# mappings: thread stacks, malloc's thread arenas), "name rss_kB private_kB anonymous_kB".
+resident_by_object() {
+  awk '
+    /^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : "[anon]"; sub(/.*\//, "", name); next }
+    /^Rss:/ { rss[name] += $2 }
+    /^Private_(Clean|Dirty):/ { own[name] += $2 }
+    /^Anonymous:/ { anon[name] += $2 }
+    END { for (n in rss) if (rss[n] > 0) print n, rss[n], own[n] + 0, anon[n] + 0 }
+  ' "/proc/$1/smaps"
+}
+
+# A table of the resident memory of processes $1 and $2 by object, the largest first in $1,
+# with the headings $3 and $4, and their sums.
+resident_table() {
+  local a=$1 b=$2
+  printf '  %-34s %9s %9s %9s\n' "resident memory by object (kB)" "$3" "of it own" "$4"
+  join -a1 -a2 -e0 -o 0,1.2,1.3,2.2 <(resident_by_object "$a" | sort) <(resident_by_object "$b" | sort) |
+    sort -k2,2nr -k4,4nr | awk '{printf "  %-34s %9d %9d %9d\n", $1, $2, $3, $4; s2 += $2; s3 += $3; s4 += $4}
+      END {printf "  %-34s %9d %9d %9d\n", "sum", s2, s3, s4}'
+}

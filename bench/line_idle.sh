@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Measures glucolamp-line at rest: after its first poll, over one minute (two polls and four
 # redraws), against the sample service on loopback; and, in the same run, the resident memory of
-# a minimal GLib main-loop program (bench/GlibLoopBaseline.cpp) beside it. Reports; asserts
-# nothing.
+# a minimal GLib main-loop program (bench/GlibLoopBaseline.cpp) beside it, both in total and by
+# mapped object (which library's pages are resident). Reports; asserts nothing.
+# A library's resident pages vary by about 150 kB from run to run, for either program: the
+# kernel maps a page fault's neighbours within an aligned 64 kB window, and where address-space
+# randomisation places the library decides which of its pages share a window. Compare the
+# median of a few runs.
 # Usage: bench/line_idle.sh [build dir, default build/release] [seconds, default 60]
 # Run it inside a private session: bash tools/session.sh bash bench/line_idle.sh
 set -euo pipefail
@@ -39,3 +43,6 @@ echo "  wake-ups (context switches, all threads): $((w1 - w0))"
 echo "  lines printed:         $((lines1 - lines0))"
 base=$(awk '/VmRSS/ {print $2}' "/proc/$baseline/status")
 awk -v a="${rss% kB}" -v b="$base" 'BEGIN {printf "  against a minimal GLib main loop: %d kB, ratio %.2f\n", b, a / b}'
+echo "  (\"of it own\": pages no other process maps now; a library's pages stay resident while any"
+echo "  process uses them)"
+resident_table "$app" "$baseline" glucolamp-line "GLib loop"

@@ -1,11 +1,26 @@
 #include "line/LineStatusItem.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 namespace glucolamp {
 
-LineStatusItem::LineStatusItem(std::ostream& out, std::function<void()> onOutputLost)
-    : out_(out), onOutputLost_(std::move(onOutputLost)) {}
+LineStatusItem::LineStatusItem(LineWriter write, std::function<void()> onOutputLost)
+    : write_(std::move(write)), onOutputLost_(std::move(onOutputLost)) {}
+
+LineStatusItem::LineWriter LineStatusItem::writerTo(int fd) {
+    return [fd](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            bytes.remove_prefix(static_cast<size_t>(written));
+        }
+        return true;
+    };
+}
 
 void LineStatusItem::setTitle(const std::string& text, const TextStyle& style) {
     title_ = text;
@@ -14,8 +29,7 @@ void LineStatusItem::setTitle(const std::string& text, const TextStyle& style) {
 
 void LineStatusItem::setTooltip(const std::string& text) {
     if (lost_) return;
-    out_ << line(title_, text, class_) << '\n' << std::flush;
-    if (!out_) {
+    if (!write_(line(title_, text, class_) + '\n')) {
         lost_ = true;
         if (onOutputLost_) onOutputLost_();
     }
@@ -31,13 +45,12 @@ const char* LineStatusItem::className(const Color& titleColor) {
 }
 
 std::string LineStatusItem::line(const std::string& text, const std::string& tooltip, const char* className) {
-    nlohmann::ordered_json object;
-    object["text"] = text;
-    object["tooltip"] = tooltip;
-    object["class"] = className;
     // Raw UTF-8 keeps the Russian texts readable; control characters, line breaks included,
-    // are escaped, so the line stays one line.
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // are escaped, so the line stays one line. The keys go out in this order, always.
+    const auto quoted = [](const std::string& value) {
+        return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    return "{\"text\":" + quoted(text) + ",\"tooltip\":" + quoted(tooltip) + ",\"class\":" + quoted(className) + "}";
 }
 
 }  // namespace glucolamp

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/StatusArea.h"
 
@@ -17,8 +17,15 @@ namespace glucolamp {
 // physical line each. Does not: remember a place, open a menu (there is none), fonts.
 class LineStatusItem : public StatusItem {
 public:
+    // Writes one whole line, its line feed included; false when it could not be written.
+    using LineWriter = std::function<bool(std::string_view)>;
+
     // onOutputLost: called once when a line could not be written (the reader went away).
-    explicit LineStatusItem(std::ostream& out, std::function<void()> onOutputLost = {});
+    explicit LineStatusItem(LineWriter write, std::function<void()> onOutputLost = {});
+
+    // A writer to a file descriptor (standard output): each line in one write where the pipe
+    // takes it, the rest after a short write or an interruption; false on any other error.
+    static LineWriter writerTo(int fd);
 
     void openMenuOnClick() override {}
     void setTitle(const std::string& text, const TextStyle& style) override;
@@ -30,7 +37,7 @@ public:
     static std::string line(const std::string& text, const std::string& tooltip, const char* className);
 
 private:
-    std::ostream& out_;
+    LineWriter write_;
     std::function<void()> onOutputLost_;
     std::string title_;
     const char* class_ = "stale";

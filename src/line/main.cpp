@@ -3,9 +3,11 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <csignal>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 
 #include "app/App.h"
@@ -51,7 +53,8 @@ int run() {
     {
         LinuxServices services;
         GlibMainQueue mainQueue;
-        LineStatusItem item(std::cout, [loop] { g_main_loop_quit(loop); });  // the status bar went away
+        LineStatusItem item(LineStatusItem::writerTo(STDOUT_FILENO),
+                            [loop] { g_main_loop_quit(loop); });  // the status bar went away
         NullMenu menu;
         HeadlessBadgeWindow badgeWindow;
         TerminalSignInDialog dialog;
@@ -95,8 +98,18 @@ int run() {
 }  // namespace glucolamp
 
 int main(int argc, char** argv) {
+#ifdef M_ARENA_MAX
+    // The threads (the work queue, the keyring's and the notifications' loops, GLib's own) sleep
+    // nearly all the time, so one malloc arena serves them without contention; an arena of each
+    // thread's own would keep pages resident for the whole session. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     const glucolamp::ProgramInfo program{"glucolamp-line", GLUCOLAMP_VERSION, glucolamp::kUsage};
-    if (auto status = glucolamp::handleCommandLine(program, argc, argv, std::cout, std::cerr)) return *status;
+    if (auto answer = glucolamp::readCommandLine(program, argc, argv)) {
+        std::fputs(answer->out.c_str(), stdout);
+        std::fputs(answer->err.c_str(), stderr);
+        return answer->status;
+    }
     // A status bar that goes away shows up as a failed write, which ends the loop.
     std::signal(SIGPIPE, SIG_IGN);
     return glucolamp::run();

@@ -1,7 +1,5 @@
 #include "linux/CommandLine.h"
 
-#include <string>
-
 namespace glucolamp {
 namespace {
 
@@ -15,25 +13,23 @@ std::string printable(std::string_view argument) {
 
 }  // namespace
 
-std::optional<int> handleCommandLine(const ProgramInfo& program, int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err) {
+std::optional<CommandLineAnswer> readCommandLine(const ProgramInfo& program, int argc, const char* const* argv) {
     if (argc <= 1) return std::nullopt;
     const std::string_view first = argv[1] ? argv[1] : "";
-    if (argc == 2 && (first == "--help" || first == "-h")) {
-        out << program.usage << std::flush;
-        return 0;
-    }
+    if (argc == 2 && (first == "--help" || first == "-h")) return CommandLineAnswer{0, std::string(program.usage), {}};
     if (argc == 2 && first == "--version") {
-        out << program.name << ' ' << program.version << '\n' << std::flush;
-        return 0;
+        std::string version(program.name);
+        version.append(" ").append(program.version).append("\n");
+        return CommandLineAnswer{0, version, {}};
     }
     const bool known = first == "--help" || first == "-h" || first == "--version";
+    std::string err(program.name);
     if (known)
-        err << program.name << ": " << first << " takes no other argument\n";
+        err.append(": ").append(first).append(" takes no other argument\n");
     else
-        err << program.name << ": unknown argument '" << printable(first) << "'\n";
-    err << program.usage << std::flush;
-    return 2;
+        err.append(": unknown argument '").append(printable(first)).append("'\n");
+    err.append(program.usage);
+    return CommandLineAnswer{2, {}, err};
 }
 
 }  // namespace glucolamp

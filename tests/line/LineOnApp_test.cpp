@@ -33,7 +33,7 @@ protected:
 
     std::vector<nlohmann::json> lines() const {
         std::vector<nlohmann::json> parsed;
-        std::istringstream in(out.str());
+        std::istringstream in(out);
         for (std::string line; std::getline(in, line);) parsed.push_back(nlohmann::json::parse(line));
         return parsed;
     }
@@ -43,8 +43,11 @@ protected:
     }
 
     fake::FakePlatform fake;
-    std::ostringstream out;
-    LineStatusItem item{out};
+    std::string out;
+    LineStatusItem item{[this](std::string_view line) {
+        out += line;
+        return true;
+    }};
     Platform platform{fake.clock,         fake.main,    fake.work,      item,           fake.menu,    fake.badgeWindow,
                       fake.calendar,      fake.dialog,  fake.notifier,  fake.autostart, fake.browser, fake.application,
                       fake.settingsStore, fake.secrets, fake.processes, fake.interfaces};
@@ -105,7 +108,7 @@ TEST_F(LineOnApp, EachRedrawIsOneLine) {
 TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
     fake.settings.setToken("");
     std::string printedWhileOpen = "unset";
-    fake.dialog.whileOpen = [&] { printedWhileOpen = out.str(); };
+    fake.dialog.whileOpen = [&] { printedWhileOpen = out; };
     auto app = App::create(platform);
     app->start();
     EXPECT_EQ(printedWhileOpen, "");

@@ -1,15 +1,26 @@
 #include "line/LineStatusItem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 namespace glucolamp {
 namespace {
 
 TextStyle titled(Color::Name name) {
     return TextStyle{Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium}, Color::named(name)};
+}
+
+// A writer that keeps what is written.
+LineStatusItem::LineWriter into(std::string& out) {
+    return [&out](std::string_view line) {
+        out += line;
+        return true;
+    };
 }
 
 struct LineCase {
@@ -27,11 +38,11 @@ class Lines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(Lines, OneRenderingIsOneEscapedJsonLine) {
     const auto& c = GetParam();
-    std::ostringstream out;
-    LineStatusItem item(out);
+    std::string out;
+    LineStatusItem item(into(out));
     item.setTitle(c.title, titled(c.color));
     item.setTooltip(c.tooltip);
-    EXPECT_EQ(out.str(), c.expected + "\n") << c.what;
+    EXPECT_EQ(out, c.expected + "\n") << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,30 +65,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(LineStatusItem, PrintsOnceARenderingIsComplete) {
-    std::ostringstream out;
-    LineStatusItem item(out);
+    std::string out;
+    LineStatusItem item(into(out));
     item.setTitle("5,4", titled(Color::Name::Text));
-    EXPECT_EQ(out.str(), "");  // a title alone is half a rendering
+    EXPECT_EQ(out, "");  // a title alone is half a rendering
     item.setTooltip("first");
     item.setTitle("—", titled(Color::Name::SecondaryText));
     item.setTooltip("second");
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(out,
               "{\"text\":\"5,4\",\"tooltip\":\"first\",\"class\":\"normal\"}\n"
               "{\"text\":\"—\",\"tooltip\":\"second\",\"class\":\"stale\"}\n");
-    std::istringstream lines(out.str());
+    std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
 }
 
 TEST(LineStatusItem, ALostReaderIsReportedOnceAndNothingMoreIsWritten) {
-    std::ostringstream out;
-    out.setstate(std::ios::badbit);
+    int writes = 0;
     int lost = 0;
-    LineStatusItem item(out, [&] { ++lost; });
+    LineStatusItem item(
+        [&](std::string_view) {
+            ++writes;
+            return false;
+        },
+        [&] { ++lost; });
     for (int i = 0; i < 3; ++i) {
         item.setTitle("5,4", titled(Color::Name::Text));
         item.setTooltip("t");
     }
+    EXPECT_EQ(writes, 1);
     EXPECT_EQ(lost, 1);
+}
+
+TEST(LineStatusItem, WritesWholeLinesToAFileDescriptorAndReportsOneThatCannotBeWritten) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // Longer than a pipe holds at once: the reader drains it while the writer goes on.
+    const std::string line = std::string(200000, 'x') + "\n";
+    std::string read;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<size_t>(n));
+    });
+    EXPECT_TRUE(LineStatusItem::writerTo(ends[1])(line));
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    EXPECT_EQ(read, line);
+
+    const int readOnly = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    EXPECT_FALSE(LineStatusItem::writerTo(readOnly)("{}\n"));
+    close(readOnly);
 }
 
 }  // namespace
