@@ -99,9 +99,6 @@ public:
 
     // The pixel sizes drawn for a screen of that device pixel ratio.
     static QList<int> iconSizes(double devicePixelRatio);
-    // The icon that carries the value (the title up to its arrow, as the tray icon shows it),
-    // drawn for a square of that many pixels.
-    static QImage valueImage(const std::string& title, const TextStyle& style, int size);
     // An image as the protocol carries it.
     static SniPixmap toPixmap(const QImage& image);
     // A text that shows literally in hosts that read tooltips as markup.
