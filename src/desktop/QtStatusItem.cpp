@@ -56,9 +56,15 @@ QSize QtStatusItem::slot() const {
 void QtStatusItem::redraw() {
     if (!title_) return;
     drawnFor_ = slot();
+    // The tray window paints the icon at its own pixel ratio: an image drawn for 1x and one for
+    // 2x (and one for the screen's ratio when it is another), so that none is ever enlarged.
+    QList<double> ratios{1.0, 2.0};
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpr = screen ? screen->devicePixelRatio() : 1.0;
-    tray_.setIcon(QIcon(QPixmap::fromImage(StatusIconImage::render(title_->first, title_->second, drawnFor_, dpr))));
+    if (screen && !ratios.contains(screen->devicePixelRatio())) ratios.append(screen->devicePixelRatio());
+    QIcon icon;
+    for (double dpr : ratios)
+        icon.addPixmap(QPixmap::fromImage(StatusIconImage::render(title_->first, title_->second, drawnFor_, dpr)));
+    tray_.setIcon(icon);
 }
 
 void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
