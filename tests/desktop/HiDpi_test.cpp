@@ -218,24 +218,26 @@ TEST(HiDpiChart, IsLaidOutAsAt1xWithItsLinesDrawnForTheDevicePixels) {
     expectSameLayoutAndSharp(rendered(widget, 1), rendered(widget, 2), "chart");
 }
 
-// Qt's XEmbed tray icon paints its QIcon at the tray window's pixel ratio: the icon holds an
-// image drawn for 1x and one drawn for 2x, each the same as drawn for that ratio directly.
-TEST(HiDpiTrayIcon, HoldsImagesDrawnForOneAndTwoTimesThePixels) {
+// Qt's XEmbed tray icon paints its QIcon at the tray window's size and pixel ratio: for the slot
+// the icon was embedded in and the sizes trays resize it to (i3bar's 17 px), the icon holds an
+// image drawn for 1x and one drawn for 2x, each the same as drawn for that size directly.
+TEST(HiDpiTrayIcon, HoldsImagesDrawnForEachUsualSizeAtOneAndTwoTimesThePixels) {
     test::qtApp();
     QtMenu menu;
     QtStatusItem item(menu);
     const TextStyle style = titleStyle(DisplayState::Low);
     item.setTitle("3,1↘", style);
     const QIcon icon = item.tray().icon();
-    const QSize slot(22, 22);
-    for (double dpr : {1.0, 2.0}) {
-        SCOPED_TRACE(dpr);
-        const QPixmap pixmap = icon.pixmap(slot, dpr);
-        ASSERT_EQ(pixmap.size(), slot * dpr);
-        EXPECT_EQ(pixmap.devicePixelRatio(), dpr);
-        const QImage expected =
-            StatusIconImage::render("3,1↘", style, slot, dpr).convertToFormat(QImage::Format_ARGB32);
-        EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    for (const QSize slot : {QSize(22, 22), QSize(17, 17), QSize(16, 16), QSize(24, 24)}) {
+        for (double dpr : {1.0, 2.0}) {
+            SCOPED_TRACE(std::to_string(slot.width()) + " px at " + std::to_string(dpr));
+            const QPixmap pixmap = icon.pixmap(slot, dpr);
+            ASSERT_EQ(pixmap.size(), slot * dpr);
+            EXPECT_EQ(pixmap.devicePixelRatio(), dpr);
+            const QImage expected =
+                StatusIconImage::render("3,1↘", style, slot, dpr).convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), expected);
+        }
     }
 }
 
