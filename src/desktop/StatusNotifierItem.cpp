@@ -218,12 +218,23 @@ void StatusNotifierItem::redrawIcon() {
     emit NewIcon();
 }
 
+QPoint StatusNotifierItem::fromDevicePixels(QPoint point) {
+    // Qt keeps each screen's origin in device pixels and scales only what lies inside it.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        if (QRect(geometry.topLeft(), geometry.size() * ratio).contains(point))
+            return geometry.topLeft() + (point - geometry.topLeft()) / ratio;
+    }
+    return point;
+}
+
 void StatusNotifierItem::popMenu(int x, int y) {
     // Hosts that know no place send 0, 0: the pointer is where the user clicked.
     if (x == 0 && y == 0)
         menu_.openBeside(QRect());
     else
-        menu_.openBeside(QRect(QPoint(x, y), QSize(1, 1)));
+        menu_.openBeside(QRect(fromDevicePixels(QPoint(x, y)), QSize(1, 1)));
 }
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)

@@ -104,7 +104,11 @@ public:
     // A text that shows literally in hosts that read tooltips as markup.
     static QString escapedMarkup(const QString& text);
 
-    // For the adaptor.
+    // A point as hosts give it (the screen's device pixels, as X11 counts them) in the
+    // application's coordinates, which a scaled screen (QT_SCALE_FACTOR, a 2x screen) divides.
+    static QPoint fromDevicePixels(QPoint point);
+
+    // For the adaptor; the point in device pixels.
     void popMenu(int x, int y);
 
 signals:
