@@ -77,7 +77,8 @@ QImage StatusIconImage::render(const std::string& title, const TextStyle& style,
     if (glyphs.empty()) return image;
     QPainterPath zero;
     zero.addText(0, 0, font, QStringLiteral("0"));
-    const QRectF digit = zero.boundingRect();
+    QRectF digit = zero.boundingRect();
+    if (digit.height() <= 0) digit = QRectF(0, -QFontMetricsF(font).capHeight(), 1, QFontMetricsF(font).capHeight());
 
     const double margin = std::max(1.0, std::round(w / 16));
     const double gap = std::max(1.0, std::round(h / 16));
