@@ -85,16 +85,17 @@ QImage StatusIconImage::render(const std::string& title, const TextStyle& style,
     const double room = w - 2 * margin - gap * double(glyphs.size() - 1);
     double digitHeight = std::round(h * kDigitShare);
     double scale = 1, squeeze = 1, bold = 0;
-    for (; digitHeight > 4; digitHeight -= 1) {
+    for (;; digitHeight -= 1) {
         scale = digitHeight / digit.height();
-        if ((bottom - top) * scale > h - 2) continue;  // a comma's tail or an arrow's head must fit too
+        const bool fits = (bottom - top) * scale <= h - 2;  // a comma's tail or an arrow's head too
         squeeze = std::min(1.0, room / (inkWidth * scale));
         // Narrowed glyphs get thin stems: widen each stroke sideways a little, which keeps the
         // digits' tops and bottoms where they are (more would fill the counters of an 8).
         bold = squeeze < 0.85 ? kWiden : 0;
         if (bold > 0) squeeze = std::min(1.0, (room - bold * double(glyphs.size())) / (inkWidth * scale));
-        if (squeeze >= kNarrowest) break;
+        if ((fits && squeeze >= kNarrowest) || digitHeight <= 5) break;
     }
+    squeeze = std::max(squeeze, 0.1);  // a slot too small for any text still gets no mirrored one
 
     // The digits centred by their ink on whole pixels, the rest of the line kept inside the plate.
     double digitTop = std::round((h - digitHeight) / 2);
