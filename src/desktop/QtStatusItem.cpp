@@ -13,7 +13,8 @@ namespace glucolamp {
 
 namespace {
 constexpr int kDefaultSlot = 22;  // the freedesktop tray's usual icon size
-}
+constexpr int kUsualSlots[] = {16, 17, 20, 22, 24, 32};
+}  // namespace
 
 QString literalToolTip(const std::string& text) {
     return Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal);
@@ -56,9 +57,21 @@ QSize QtStatusItem::slot() const {
 void QtStatusItem::redraw() {
     if (!title_) return;
     drawnFor_ = slot();
+    // The tray window paints the icon at its size and pixel ratio, and the icon hands it the
+    // image of that size if it holds one: images drawn for the slot and for the sizes XEmbed trays
+    // usually give (i3bar's 17 px among them, so that a tray resizing the icon after embedding
+    // it never shows a scaled image), each for 1x, 2x and the screen's ratio.
+    QList<double> ratios{1.0, 2.0};
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpr = screen ? screen->devicePixelRatio() : 1.0;
-    tray_.setIcon(QIcon(QPixmap::fromImage(StatusIconImage::render(title_->first, title_->second, drawnFor_, dpr))));
+    if (screen && !ratios.contains(screen->devicePixelRatio())) ratios.append(screen->devicePixelRatio());
+    QList<QSize> sizes{drawnFor_};
+    for (int size : kUsualSlots)
+        if (!sizes.contains(QSize(size, size))) sizes.append(QSize(size, size));
+    QIcon icon;
+    for (const QSize& size : sizes)
+        for (double dpr : ratios)
+            icon.addPixmap(QPixmap::fromImage(StatusIconImage::render(title_->first, title_->second, size, dpr)));
+    tray_.setIcon(icon);
 }
 
 void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {

@@ -4,7 +4,6 @@
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,7 +15,6 @@
 #include <cmath>
 
 #include "desktop/QtColors.h"
-#include "desktop/QtFonts.h"
 #include "desktop/QtMenu.h"
 #include "desktop/StatusIconImage.h"
 
@@ -72,42 +70,6 @@ QImage stateImage(const TextStyle& style, int size) {
 }
 
 }  // namespace
-
-QImage StatusNotifierItem::valueImage(const std::string& title, const TextStyle& style, int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QRectF plate = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(plate, size / 6.0, size / 6.0);
-    painter.fillPath(path, QColor(24, 26, 31, 235));
-
-    // The whole slot is the plate: the digits take 60 % of its height and are narrowed (down to
-    // 60 %) before they get smaller, as height is what makes a small figure legible.
-    const QString text = StatusIconImage::shownText(title, QSize(size, size));
-    const double margin = std::max(1.0, size / 16.0);
-    const double roomWidth = size - 2 * margin;
-    QFont font = qtFont(Font{style.font.family, 100, Font::Weight::Bold});
-    const double capPerPixel = QFontMetricsF(font).capHeight() / 100.0;
-    double pixels = std::floor(size * 0.6 / capPerPixel);
-    double squeeze = 1;
-    for (; pixels > 4; pixels -= 1) {
-        font.setPixelSize(static_cast<int>(pixels));
-        squeeze = std::min(1.0, roomWidth / std::max(1.0, QFontMetricsF(font).horizontalAdvance(text)));
-        if (squeeze >= 0.6) break;
-    }
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(text) * squeeze;
-    const double baseline = std::round(size / 2.0 + metrics.capHeight() / 2);  // digits centred by their ink
-    painter.translate(size / 2.0 - width / 2, baseline);
-    painter.scale(squeeze, 1);
-    painter.setFont(font);
-    painter.setPen(qtColor(style.color, StatusIconImage::platePalette()));
-    painter.drawText(QPointF(0, 0), text);
-    return image;
-}
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QtMenu& menu) : bus_(std::move(bus)), menu_(menu) {
     qDBusRegisterMetaType<SniPixmap>();
@@ -256,12 +218,23 @@ void StatusNotifierItem::redrawIcon() {
     emit NewIcon();
 }
 
+QPoint StatusNotifierItem::fromDevicePixels(QPoint point) {
+    // Qt keeps each screen's origin in device pixels and scales only what lies inside it.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        if (QRect(geometry.topLeft(), geometry.size() * ratio).contains(point))
+            return geometry.topLeft() + (point - geometry.topLeft()) / ratio;
+    }
+    return point;
+}
+
 void StatusNotifierItem::popMenu(int x, int y) {
     // Hosts that know no place send 0, 0: the pointer is where the user clicked.
     if (x == 0 && y == 0)
         menu_.openBeside(QRect());
     else
-        menu_.openBeside(QRect(QPoint(x, y), QSize(1, 1)));
+        menu_.openBeside(QRect(fromDevicePixels(QPoint(x, y)), QSize(1, 1)));
 }
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)

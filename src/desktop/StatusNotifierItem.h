@@ -99,15 +99,16 @@ public:
 
     // The pixel sizes drawn for a screen of that device pixel ratio.
     static QList<int> iconSizes(double devicePixelRatio);
-    // The icon that carries the value (the title up to its arrow, as the tray icon shows it),
-    // drawn for a square of that many pixels.
-    static QImage valueImage(const std::string& title, const TextStyle& style, int size);
     // An image as the protocol carries it.
     static SniPixmap toPixmap(const QImage& image);
     // A text that shows literally in hosts that read tooltips as markup.
     static QString escapedMarkup(const QString& text);
 
-    // For the adaptor.
+    // A point as hosts give it (the screen's device pixels, as X11 counts them) in the
+    // application's coordinates, which a scaled screen (QT_SCALE_FACTOR, a 2x screen) divides.
+    static QPoint fromDevicePixels(QPoint point);
+
+    // For the adaptor; the point in device pixels.
     void popMenu(int x, int y);
 
 signals:

@@ -52,7 +52,7 @@ TEST(QtStatusItemTest, TooltipsShowTheirTextLiterally) {
 }
 
 struct Ink {
-    int left = 1 << 20, right = -1;
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
     double brightest = 0;
 };
 
@@ -65,25 +65,37 @@ Ink textInk(const QImage& image) {
             if (c.alpha() < 200 || c.lightnessF() < 0.35) continue;
             ink.left = std::min(ink.left, x);
             ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
             ink.brightest = std::max(ink.brightest, double(c.lightnessF()));
         }
     return ink;
 }
 
-TEST(QtStatusItemTest, TheValueFitsTheSlotAndStandsOutFromItsPlate) {
+// At every size a tray uses (i3bar's 17 px included), on 1x and 2x screens: the value fits its
+// plate, stands out from it, and is tall (a value that fits only by shrinking is unreadable).
+TEST(QtStatusItemTest, TheValueFitsTheSlotTallAndStandsOutFromItsPlate) {
     test::qtApp();
     const TextStyle style{Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium},
                           Color::named(Color::Name::Text)};
-    for (const char* title : {"5,4→", "18,8↑↑", "—"}) {
-        for (double dpr : {1.0, 2.0}) {
-            SCOPED_TRACE(std::string(title) + " at " + std::to_string(dpr));
-            const QImage image = StatusIconImage::render(title, style, QSize(22, 22), dpr);
-            EXPECT_EQ(image.size(), QSize(22, 22) * dpr);
-            const Ink ink = textInk(image);
-            ASSERT_GE(ink.right, 0) << "no text drawn";
-            EXPECT_GT(ink.left, 0);
-            EXPECT_LT(ink.right, image.width() - 1);
-            EXPECT_GT(ink.brightest, 0.8);
+    for (const char* title : {"5,4→", "11,5↗", "18,8↑↑", "-0,0↘", "—"}) {
+        for (int size : {16, 17, 22, 32}) {
+            for (double dpr : {1.0, 2.0}) {
+                SCOPED_TRACE(std::string(title) + " in " + std::to_string(size) + " px at " + std::to_string(dpr));
+                const QImage image = StatusIconImage::render(title, style, QSize(size, size), dpr);
+                EXPECT_EQ(image.size(), QSize(size, size) * dpr);
+                EXPECT_EQ(image.devicePixelRatio(), dpr);
+                const Ink ink = textInk(image);
+                ASSERT_GE(ink.right, 0) << "no text drawn";
+                EXPECT_GT(ink.left, 0);
+                EXPECT_LT(ink.right, image.width() - 1);
+                EXPECT_GT(ink.top, 0);
+                EXPECT_LT(ink.bottom, image.height() - 1);
+                EXPECT_GT(ink.brightest, 0.8);
+                if (std::string(title) != "—") {
+                    EXPECT_GE(ink.bottom - ink.top + 1, 0.6 * image.height());
+                }
+            }
         }
     }
     QImage shot = StatusIconImage::render("18,8↑", style, QSize(24, 24), 1).scaled(96, 96);

@@ -230,6 +230,9 @@ struct ClickCase {
     bool below;
 };
 
+// Hosts send the point in device pixels; on a scaled screen (this test also runs with
+// QT_SCALE_FACTOR=2, tests/CMakeLists.txt) the menu still opens at that place.
+
 TEST_F(StatusNotifierItemTest, ActivateAndContextMenuPopTheMenuUpWhereTheHostAsks) {
     auto host = startHost();
     TrayStatusItem item(menu, connection);
@@ -242,20 +245,22 @@ TEST_F(StatusNotifierItemTest, ActivateAndContextMenuPopTheMenuUpWhereTheHostAsk
             menu.append(MenuItem{MenuItem::Kind::Action, title, Command::Refresh, false, true});
     };
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     QDBusConnection caller = connectTo(bus.address());
     for (const char* method : {"Activate", "ContextMenu"}) {
         for (const ClickCase& c :
-             {ClickCase{"top panel", QPoint(300, 20), true}, ClickCase{"bottom panel", QPoint(300, -10), false},
+             {ClickCase{"top panel", QPoint(150, 20), true}, ClickCase{"bottom panel", QPoint(150, -10), false},
               ClickCase{"right edge", QPoint(-3, 20), true}}) {
             SCOPED_TRACE(std::string(method) + " at " + c.name);
             const QPoint at(c.at.x() < 0 ? screen.right() + c.at.x() : c.at.x(),
                             c.at.y() < 0 ? screen.bottom() + c.at.y() : c.at.y());
+            const QPoint device = screen.topLeft() + (at - screen.topLeft()) * ratio;
             menu.widget().hide();
             const int before = rebuilds;
             QDBusMessage call = QDBusMessage::createMethodCall(item.statusNotifier().serviceName(),
                                                                QStringLiteral("/StatusNotifierItem"),
                                                                QStringLiteral("org.kde.StatusNotifierItem"), method);
-            call << at.x() << at.y();
+            call << device.x() << device.y();
             caller.send(call);
             ASSERT_TRUE(spinFor([&] { return menu.widget().isVisible(); }));
             EXPECT_EQ(rebuilds, before + 1) << "rebuilt before it opens";

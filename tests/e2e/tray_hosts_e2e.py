@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """glucolamp's status item in the trays of real desktops, on an X server of its own (Xvfb):
-the XFCE panel (xfwm4 and xfce4-panel with its systray plugin) or GNOME Shell 43 in X11 mode
-with the AppIndicator extension. Usage: tray_hosts_e2e.py xfce|gnome|none [unittest options]. With none, openbox
-alone runs first: no tray at all, then an XEmbed tray (trayer) that comes and goes.
+the XFCE panel (xfwm4 and xfce4-panel with its systray plugin), GNOME Shell 43 in X11 mode
+with the AppIndicator extension, or i3 with i3bar (an XEmbed tray of 17 px icons and no
+StatusNotifierItem watcher). Usage: tray_hosts_e2e.py xfce|gnome|i3|none [unittest options].
+With none, openbox alone runs first: no tray at all, then an XEmbed tray (trayer) that comes and
+goes.
 
 The application runs signed in against the sample service, which answers with a low reading.
-What is checked is what the host shows: the icon's colour in the panel's pixels, the label as
-GNOME Shell's top bar holds it, and where a click in the panel opens the menu. A screenshot per
+What is checked is what the host shows: the icon's colour in the panel's pixels (and in i3bar
+the height of its digits), the label as GNOME Shell's top bar holds it, and where a click in the
+panel opens the menu. A screenshot per
 host is left in $GLUCOLAMP_ARTIFACTS. Every wait is for a bus name, a window or a pixel, within
 a bound that only keeps a broken build from hanging the run."""
 
@@ -25,7 +28,7 @@ from e2e_support import SampleService, low_reading, store_token
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
-HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "gnome", "none") else "xfce"
+HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "gnome", "i3", "none") else "xfce"
 WATCHER = "org.kde.StatusNotifierWatcher"
 # Seconds; a loaded machine takes a while to start a desktop shell.
 BOUND = 90
@@ -117,6 +120,16 @@ def start_xfce(run):
     run.start("xfce4-panel")
 
 
+def start_i3(run, folder):
+    # i3 names Xvfb's one output "screen"; i3bar shows a tray only on a named or primary output.
+    config = os.path.join(folder, "i3.config")
+    with open(config, "w") as f:
+        f.write("# i3 config file (v4)\nfont pango:DejaVu Sans 9\n"
+                "bar {\n    position top\n    tray_output screen\n}\n")
+    run.start("i3", "-c", config)
+    wait_for("i3bar", lambda: output("xdotool", "search", "--onlyvisible", "--class", "i3bar").strip())
+
+
 def start_gnome(run, folder):
     # GNOME Shell asks logind on the system bus; an empty private one lets it start.
     system_bus = os.path.join(folder, "system_bus")
@@ -153,6 +166,11 @@ def setUpModule():
     if HOST == "none":
         run.start("openbox")
         wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+        SHARED["app"] = run.start(APP, env=env)
+        return
+    if HOST == "i3":
+        start_i3(run, folder)
         env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
         SHARED["app"] = run.start(APP, env=env)
         return
@@ -238,10 +256,24 @@ class TrayHostTest(unittest.TestCase):
         """The host's bar across the top of the screen."""
         if HOST == "gnome":
             return (0, 0, SCREEN[0], 32)
-        for window in output("xdotool", "search", "--onlyvisible", "--class", "xfce4-panel").split():
+        for window in output("xdotool", "search", "--onlyvisible", "--class",
+                             "i3bar" if HOST == "i3" else "xfce4-panel").split():
             box = geometry(window)
             if box and box[2] >= SCREEN[0] // 2 and box[3] < 80:
                 return box
+        return None
+
+    def tray_icon_box(self):
+        """The application's XEmbed icon: its small window inside the bar, where the X server
+        says it is (xdotool counts the bar's offset twice for an embedded window)."""
+        for window, box in app_windows().items():
+            if box[2] > 24 or box[3] > 24:
+                continue
+            info = output("xwininfo", "-id", str(window))
+            values = [re.search(label + r":\s+(-?\d+)", info) for label in
+                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            if all(values):
+                return tuple(int(v.group(1)) for v in values)
         return None
 
     def item_box(self):
@@ -256,16 +288,29 @@ class TrayHostTest(unittest.TestCase):
         return tuple(box) if box else None
 
     def test_the_reading_shows_in_the_panel_and_a_click_opens_the_menu_there(self):
-        wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
+        if HOST != "i3":
+            wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
         panel = wait_for("the panel", self.panel_box)
         name = self.artifact(f"tray-{HOST}.png")
-        # Where the item is: in GNOME's top bar the shell says; in XFCE's panel, where it is red.
-        area = wait_for("the item in the top bar", self.item_box) if HOST == "gnome" else panel
+        # Where the item is: in GNOME's top bar the shell says; in i3bar, the icon's own window
+        # (the badge may lie over the bar); in XFCE's panel, where it is red.
+        if HOST == "gnome":
+            area = wait_for("the item in the top bar", self.item_box)
+        elif HOST == "i3":
+            area = wait_for("the icon in i3bar's tray", self.tray_icon_box)
+        else:
+            area = panel
+        print("the item's area:", area, file=sys.stderr)
         red = wait_for("the low reading's red in the panel", lambda: points(shot(name), area, is_red))
         crop(name, panel, self.artifact(f"tray-{HOST}-panel.png"), scale=2)
         left = min(x for x, _ in red)
         right = max(x for x, _ in red)
         self.assertLess(right - left, 64, "one icon's width of red")
+        if HOST == "i3":
+            # i3bar's 17 px slot: the value drawn for it, its digits (and the comma's tail) at
+            # least 10 px tall, not a 22 px image shrunk or a font stopped at 6 px.
+            self.assertLessEqual(right - left, 17)
+            self.assertGreaterEqual(max(y for _, y in red) - min(y for _, y in red) + 1, 10)
         center = ((left + right) // 2, (min(y for _, y in red) + max(y for _, y in red)) // 2)
         crop(name, (max(0, center[0] - 40), panel[1], 80, panel[3]), self.artifact(f"tray-{HOST}-icon.png"), scale=6)
 
