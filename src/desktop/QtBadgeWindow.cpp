@@ -62,10 +62,12 @@ void QtBadgeWindow::create(const BadgeWindowStyle& style) {
         if (onMouseUp) onMouseUp();
     };
     widget_->onDragged = [this] { save(); };
-    // sway floats every managed window at 75x50 or more with a border: there the badge is its
-    // own window, drawn above the others where it asks (and dragged by itself, as everywhere).
-    if (X11Desktop::windowManagerName() == QLatin1String("wlroots wm"))
-        widget_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    // i3 and sway (its XWayland's window manager calls itself "wlroots wm") float a managed
+    // window at 75x50 or more, whatever its size hints say: there the badge stays out of the
+    // window manager's hands, at its own size and place (it drags itself, as everywhere).
+    const QString manager = X11Desktop::windowManagerName();
+    bypassesManager_ = manager == QLatin1String("i3") || manager == QLatin1String("wlroots wm");
+    if (bypassesManager_) widget_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     watchScreens();
 }
 

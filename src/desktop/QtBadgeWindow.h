@@ -21,10 +21,11 @@ class DockWatcher;
 // stays put); the frame saved in a FrameStore under its name after every change (setFrame, the end of a drag);
 // a saved frame that lies on no screen any more is not restored; the label width measured with the label font; the
 // tooltip shown literally. Presses and releases of the left button go to onMouseDown/onMouseUp, in that order with the
-// drag in between. Its size is fixed (WM_NORMAL_HINTS minimum = maximum), so that tiling window managers (i3, sway)
-// float it at its own size; Qt::Tool makes it a utility window, which they float and keep above tiled ones without a
-// border. Under sway's XWayland (whose floating windows are at least 75x50) it bypasses the window manager: it is
-// then drawn above every window at the place it asks for. The screens' free areas come from the toolkit, or from the
+// drag in between. A utility window (Qt::Tool) of a fixed size (WM_NORMAL_HINTS minimum = maximum), which window
+// managers float above tiled windows. i3 and sway's XWayland float every managed window at 75x50 or more, so there it
+// bypasses the window manager (override-redirect): its own size and place, no border, on every workspace, above the
+// windows i3 tiles or floats (which i3 stacks among themselves). The screens' free areas come from the toolkit, or from
+// the
 // docks' struts where the window manager publishes no work area (i3); onScreensChanged is called once after each
 // change of them (a panel or dock that comes or goes, a screen added or removed).
 // Does not support: other mouse buttons; the shadow (the compositor decides it); a Wayland session without XWayland,
@@ -70,6 +71,7 @@ private:
     bool movable_ = true;
     bool placedByUser_ = false;
     bool changePending_ = false;
+    bool bypassesManager_ = false;
 };
 
 }  // namespace glucolamp
