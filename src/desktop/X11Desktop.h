@@ -46,8 +46,9 @@ public:
     // A band that does not reach the screen leaves it alone.
     static QRect freeArea(const QRect& screen, const QSize& root, const std::vector<ReservedEdge>& edges);
     // The part of the screen that panels and docks leave free, in Qt's coordinates: the
-    // toolkit's available geometry where the window manager publishes a work area, else the
-    // screen less the docks' struts.
+    // toolkit's available geometry where the window manager publishes a work area; under sway's
+    // XWayland, its visible workspace there (asked over $SWAYSOCK: its bars are Wayland surfaces
+    // that X clients cannot see); else the screen less the docks' struts.
     static QRect availableGeometry(const QScreen& screen);
     // The name the window manager gives itself (_NET_WM_NAME on its _NET_SUPPORTING_WM_CHECK
     // window); empty without one or off X11. "wlroots wm" is sway's XWayland.
