@@ -50,6 +50,10 @@ public:
     // XWayland, its visible workspace there (asked over $SWAYSOCK: its bars are Wayland surfaces
     // that X clients cannot see); else the screen less the docks' struts.
     static QRect availableGeometry(const QScreen& screen);
+    // The rectangles of sway's visible workspaces, which leave out its bars and panels (Wayland
+    // surfaces such as waybar, which X clients cannot see), asked over its IPC socket
+    // ($SWAYSOCK). Empty without sway, or without a sound answer within a second.
+    static std::vector<QRect> swayWorkspaces();
     // The name the window manager gives itself (_NET_WM_NAME on its _NET_SUPPORTING_WM_CHECK
     // window); empty without one or off X11. "wlroots wm" is sway's XWayland.
     static QString windowManagerName();
