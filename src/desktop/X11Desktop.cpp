@@ -99,9 +99,11 @@ std::vector<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t window) {
     return out;
 }
 
-// The window's strut as reserved edges; nothing when it has none.
+// The window's strut as reserved edges; nothing when it has none. A band reaches at least as far
+// as where the window stands (`placed`, its top-level's place): i3 stacks a second dock below the
+// first, whatever their struts say.
 void appendStrut(xcb_connection_t* c, xcb_window_t window, xcb_atom_t partial, xcb_atom_t full, const QSize& root,
-                 std::vector<ReservedEdge>& out) {
+                 const QRect& placed, std::vector<ReservedEdge>& out) {
     std::vector<uint32_t> v = cardinals(c, window, partial, XCB_ATOM_CARDINAL, 12);
     if (v.size() < 12) {
         const std::vector<uint32_t> four = cardinals(c, window, full, XCB_ATOM_CARDINAL, 4);
@@ -115,8 +117,15 @@ void appendStrut(xcb_connection_t* c, xcb_window_t window, xcb_atom_t partial, x
     for (int i = 0; i < 4; ++i) {
         // Outside input: bounded to the root window's size before any arithmetic.
         const int limit = (i < 2 ? root.width() : root.height());
-        const int thickness = static_cast<int>(std::min<uint32_t>(v[i], static_cast<uint32_t>(limit)));
+        int thickness = static_cast<int>(std::min<uint32_t>(v[i], static_cast<uint32_t>(limit)));
         if (thickness <= 0) continue;
+        if (placed.isValid()) {
+            const int reach = i == 0   ? placed.left() + placed.width()
+                              : i == 1 ? root.width() - placed.left()
+                              : i == 2 ? placed.top() + placed.height()
+                                       : root.height() - placed.top();
+            thickness = std::clamp(reach, thickness, limit);
+        }
         const int span = (i < 2 ? root.height() : root.width());
         const int start = static_cast<int>(std::min<uint32_t>(v[4 + 2 * i], static_cast<uint32_t>(span)));
         const int end = static_cast<int>(std::min<uint32_t>(v[5 + 2 * i], static_cast<uint32_t>(span)));
@@ -196,8 +205,11 @@ std::vector<ReservedEdge> X11Desktop::struts(QSize* rootSize) {
     // A dock is a child of the root, or of the frame its window manager put it in (i3 does).
     for (const xcb_window_t top : childrenOf(c, root)) {
         if (!viewable(c, top)) continue;
-        appendStrut(c, top, partial, full, size, out);
-        for (const xcb_window_t inner : childrenOf(c, top)) appendStrut(c, inner, partial, full, size, out);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+        const QRect placed = g ? QRect(g->x, g->y, g->width, g->height) : QRect();
+        std::free(g);
+        appendStrut(c, top, partial, full, size, placed, out);
+        for (const xcb_window_t inner : childrenOf(c, top)) appendStrut(c, inner, partial, full, size, placed, out);
     }
     return out;
 }

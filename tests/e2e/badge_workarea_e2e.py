@@ -7,7 +7,8 @@ strut, as a panel has) appears after the badge and pushes it down; the user drag
 dock then grows, and the badge stays put until the dock would cover it, then stands just below
 it; the dock goes and the badge stays where it was put.
 
-i3 publishes no work area: with i3bar at the top, the badge floats at its own size with no
+i3 publishes no work area: with i3bar at the top, the badge stands below the bar's strut, and
+below a second bar that starts later (then back when it goes); it floats at its own size with no
 border, clear of the bar (below the bar's strut), above windows that i3 tiles or floats after it,
 and can be dragged.
 
@@ -207,6 +208,14 @@ class I3Test(unittest.TestCase):
         box = wait_for("the badge 8 px below the bar, at its own size",
                        lambda: (b := badge()) and b[1] == bar[3] + TOP_GAP and b)
         self.assertEqual(box[0] + box[2], SCREEN[0] - RIGHT_GAP)
+        # A second bar starts later: i3 stacks it below i3bar, and the badge moves below both.
+        dock = start(DOCK, "top", "40", stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.assertTrue(dock.stdout.readline().strip())
+        wait_for("the badge below both bars", lambda: (b := badge()) and b[1] == bar[3] + 40 + TOP_GAP)
+        screenshot("workarea-i3-two-bars.png")
+        dock.stdin.close()
+        dock.wait(BOUND)
+        box = wait_for("the badge back below i3bar", lambda: (b := badge()) and b[1] == bar[3] + TOP_GAP and b)
         # Out of i3's hands: not a container of its tree, so no border, no title and no 75x50
         # minimum; on every workspace.
         self.assertIn("Override Redirect State: yes", output("xwininfo", "-id", str(window)))
