@@ -10,7 +10,7 @@ it; the dock goes and the badge stays where it was put.
 i3 publishes no work area: with i3bar at the top, the badge stands below the bar's strut, and
 below a second bar that starts later (then back when it goes); it floats at its own size with no
 border, clear of the bar (below the bar's strut), above windows that i3 tiles or floats after it,
-and can be dragged.
+can be dragged, and a click opens the menu under it.
 
 The application runs signed in against the sample service. Every wait is for a window, a
 property or a place, within a bound that only keeps a broken build from hanging the run."""
@@ -129,6 +129,17 @@ def tearDownModule():
     shutil.rmtree(SHARED["folder"], ignore_errors=True)
 
 
+def open_menu():
+    """The application's open menu (with the chart): its largest visible window."""
+    for window in output("xdotool", "search", "--onlyvisible", "--classname", "^glucolamp$").split():
+        if f"= {SHARED['app'].pid}" not in output("xprop", "-id", window, "_NET_WM_PID"):
+            continue
+        box = e2e_support.window_geometry(window, BOUND)
+        if box and box[2] >= 380 and box[3] >= 190:
+            return box
+    return None
+
+
 def bar_box():
     """i3bar's window, where i3 put it."""
     for window in output("xdotool", "search", "--onlyvisible", "--class", "^i3bar$").split():
@@ -244,6 +255,13 @@ class I3Test(unittest.TestCase):
                        check=True, timeout=BOUND)
         moved = wait_for("the badge where it was dropped", lambda: (b := badge()) and b[1] == y + 200 and b)
         self.assertEqual(moved[0], x - 400)
+        # A click opens the menu under it.
+        subprocess.run(["xdotool", "mousemove", str(moved[0] + moved[2] // 2), str(moved[1] + moved[3] // 2),
+                        "click", "1"], check=True, timeout=BOUND)
+        menu = wait_for("the menu", open_menu)
+        self.assertLess(abs(menu[1] - (moved[1] + moved[3])), 40, "under the badge")
+        subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
+        wait_for("the menu to close", lambda: open_menu() is None)
         tiled.stdin.close()
         tiled.wait(BOUND)
 
