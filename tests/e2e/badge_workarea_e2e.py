@@ -108,6 +108,7 @@ def start(*command, env=None, **kwargs):
     log = open(os.path.join(SHARED["folder"], os.path.basename(command[0]) + ".log"), "ab")
     process = subprocess.Popen(command, stdout=kwargs.pop("stdout", log), stderr=log,
                                stdin=kwargs.pop("stdin", subprocess.DEVNULL), env=env, **kwargs)
+    log.close()  # the child holds its own copy
     SHARED["processes"].append(process)
     return process
 
@@ -122,6 +123,9 @@ def tearDownModule():
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+        for stream in (process.stdin, process.stdout):
+            if stream:
+                stream.close()
     for name in os.listdir(SHARED["folder"]):
         if name.endswith(".log"):
             shutil.copy(os.path.join(SHARED["folder"], name), os.path.join(ARTIFACTS, f"workarea-{WM}-{name}"))
