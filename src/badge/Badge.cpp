@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "badge/BadgePlacement.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -11,18 +12,26 @@ Badge::Badge(BadgeWindow& window, Settings& settings) : window_(window) {
     window_.create(BadgeWindowStyle{});
     window_.setLabel("…", Color::named(Color::Name::Text));
     window_.setMovable(!settings.badgeLocked());
-    if (!window_.savedFrame(kSavedFrameName)) placeFirstTime();
+    if (const auto saved = window_.savedFrame(kSavedFrameName)) placedByUser_ = saved->placedByUser;
+    settle();  // without a screen it stays where it is: (0, 0) on a first run
+    window_.setPlacedByUser(placedByUser_);
     // Only now, so that the first placement is not mistaken for a frame the user chose.
     window_.saveFrameAs(kSavedFrameName);
 }
 
-void Badge::placeFirstTime() {
-    const auto screen = window_.workArea();
-    if (!screen) return;  // stays at (0, 0)
-    Rect f = window_.frame();
-    f.x = screen->maxX() - kFirstLeftFromRight;
-    f.y = screen->minY() + kFirstTopGap;
-    window_.setFrame(f);
+void Badge::settle() {
+    const Rect f = window_.frame();
+    const Rect place = badgePlace(f, placedByUser_, window_.screens());
+    if (place != f) window_.setFrame(place);
+}
+
+void Badge::workAreaChanged() {
+    // Never under the user's hand: a drag in progress decides first.
+    if (pressed_) {
+        changedWhilePressed_ = true;
+        return;
+    }
+    settle();
 }
 
 void Badge::setReading(const std::string& text, const Color& background, const Color& foreground) {
@@ -51,12 +60,23 @@ void Badge::setMovable(bool movable) {
 void Badge::mouseDown() {
     const Rect f = window_.frame();
     downAt_ = {f.x, f.y};
+    pressed_ = true;
 }
 
 void Badge::mouseUp() {
     // No distance threshold: any move of the badge, however small, is a drag.
+    pressed_ = false;
     const Rect f = window_.frame();
-    if (f.x == downAt_.x && f.y == downAt_.y && onClick) onClick();
+    const bool dragged = f.x != downAt_.x || f.y != downAt_.y;
+    if (dragged && !placedByUser_) {
+        placedByUser_ = true;
+        window_.setPlacedByUser(true);
+    }
+    if (changedWhilePressed_) {
+        changedWhilePressed_ = false;
+        settle();
+    }
+    if (!dragged && onClick) onClick();
 }
 
 }  // namespace glucolamp

@@ -19,11 +19,9 @@ public:
     static constexpr double kHeight = 26;
     static constexpr double kMinWidth = 54;
     static constexpr double kLabelPadding = 20;  // 10 points either side of the label
-    // A first placement: the right edge 60 points inside the usable area, the top 8 below it.
-    static constexpr double kFirstLeftFromRight = 140;
-    static constexpr double kFirstTopGap = 8;
 
-    // Makes the window, restores the saved frame (or places it first), then starts saving.
+    // Makes the window, restores the saved frame (or places it first: under the top right corner
+    // of the main screen's free area, see BadgePlacement.h), then starts saving.
     Badge(BadgeWindow& window, Settings& settings);
 
     // Called on a click (a press and release that left the badge where it was).
@@ -37,6 +35,13 @@ public:
     void hide();
     void setMovable(bool movable);
 
+    // The screens or their free areas changed (a panel came or went, a screen was added or
+    // removed): the badge follows its first place until the user moves it, and is kept off
+    // panels and on screen after that.
+    void workAreaChanged();
+    // Whether the user has put the badge where it is, by dragging it (in this run or before).
+    bool placedByUser() const { return placedByUser_; }
+
     // Mouse events on the badge, in the order the window system delivers them; the window
     // system carries the drag itself between the two.
     void mouseDown();
@@ -45,10 +50,13 @@ public:
     BadgeWindow& window() { return window_; }
 
 private:
-    void placeFirstTime();
+    void settle();
 
     BadgeWindow& window_;
     Point downAt_{};
+    bool placedByUser_ = false;
+    bool pressed_ = false;  // between mouseDown and mouseUp: the user may be dragging it
+    bool changedWhilePressed_ = false;
 };
 
 }  // namespace glucolamp

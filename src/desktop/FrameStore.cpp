@@ -9,8 +9,6 @@
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
 
-#include "linux/XdgDirs.h"
-
 namespace glucolamp {
 
 namespace {
@@ -32,6 +30,12 @@ std::filesystem::path FrameStore::defaultPath() {
 }
 
 std::optional<Rect> FrameStore::load(const std::string& name) const {
+    const std::optional<SavedFrame> saved = loadSaved(name);
+    if (!saved) return std::nullopt;
+    return saved->frame;
+}
+
+std::optional<SavedFrame> FrameStore::loadSaved(const std::string& name) const {
     const QJsonValue entry = readAll(file_).value(QString::fromStdString(name));
     if (!entry.isObject()) return std::nullopt;
     const QJsonObject o = entry.toObject();
@@ -42,13 +46,17 @@ std::optional<Rect> FrameStore::load(const std::string& name) const {
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !(r.width > 0) || !(r.height > 0) || !std::isfinite(r.width) ||
         !std::isfinite(r.height))
         return std::nullopt;
-    return r;
+    const QJsonValue byUser = o.value("placedByUser");
+    return SavedFrame{r, !byUser.isBool() || byUser.toBool()};
 }
 
-bool FrameStore::save(const std::string& name, const Rect& frame) {
+bool FrameStore::save(const std::string& name, const Rect& frame, bool placedByUser) {
     QJsonObject all = readAll(file_);
-    all.insert(QString::fromStdString(name),
-               QJsonObject{{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}});
+    all.insert(QString::fromStdString(name), QJsonObject{{"x", frame.x},
+                                                         {"y", frame.y},
+                                                         {"width", frame.width},
+                                                         {"height", frame.height},
+                                                         {"placedByUser", placedByUser}});
     const QByteArray text = QJsonDocument(all).toJson(QJsonDocument::Indented);
     const std::filesystem::path folder = file_.parent_path();
     if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;

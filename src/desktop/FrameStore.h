@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/BadgeWindow.h"
 #include "platform/Types.h"
 
 namespace glucolamp {
 
-// Window frames saved by name in a small JSON file, {"<name>": {"x", "y", "width", "height"}},
+// Window frames saved by name in a small JSON file, {"<name>": {"x", "y", "width", "height",
+// "placedByUser"}} ("placedByUser": whether the user put the window there; files written before
+// it existed lack it),
 // written atomically (a temporary file renamed over the old one), 0600 in a folder created 0700. An unreadable file or
 // entry reads as nothing saved; saving then starts the file afresh.
 class FrameStore {
@@ -18,8 +21,11 @@ public:
     static std::filesystem::path defaultPath();
 
     std::optional<Rect> load(const std::string& name) const;
+    // The frame and whether the user placed it; an entry without the flag was placed by the user
+    // (a frame saved before the flag existed is kept where it stood).
+    std::optional<SavedFrame> loadSaved(const std::string& name) const;
     // False when the file could not be written; it then holds what it held before.
-    bool save(const std::string& name, const Rect& frame);
+    bool save(const std::string& name, const Rect& frame, bool placedByUser = true);
 
     const std::filesystem::path& file() const { return file_; }
 

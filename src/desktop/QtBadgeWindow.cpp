@@ -3,7 +3,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
+#include <cstdio>
 
 #include "desktop/BadgeWidget.h"
 #include "desktop/QtColors.h"
@@ -36,6 +38,11 @@ bool onSomeScreen(const QRect& frame) {
     return false;
 }
 
+// Wayland lets no client place its windows or keep one above the others.
+bool placeable() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace
 
 QtBadgeWindow::QtBadgeWindow(std::filesystem::path framesFile) : store_(std::move(framesFile)) {}
@@ -55,6 +62,41 @@ void QtBadgeWindow::create(const BadgeWindowStyle& style) {
         if (onMouseUp) onMouseUp();
     };
     widget_->onDragged = [this] { save(); };
+    // i3 and sway (its XWayland's window manager calls itself "wlroots wm") float a managed
+    // window at 75x50 or more, whatever its size hints say: there the badge stays out of the
+    // window manager's hands, at its own size and place (it drags itself, as everywhere).
+    const QString manager = X11Desktop::windowManagerName();
+    bypassesManager_ = manager == QLatin1String("i3") || manager == QLatin1String("wlroots wm");
+    if (bypassesManager_) widget_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    watchScreens();
+}
+
+void QtBadgeWindow::watchScreens() {
+    auto watch = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, widget_.get(), [this] { screensChanged(); });
+        QObject::connect(screen, &QScreen::availableGeometryChanged, widget_.get(), [this] { screensChanged(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, widget_.get(), [this, watch](QScreen* screen) {
+        watch(screen);
+        screensChanged();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, widget_.get(), [this] { screensChanged(); });
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, widget_.get(), [this] { screensChanged(); });
+    // A dock's strut is a change of the free area only where no work area is published.
+    docks_ = std::make_unique<DockWatcher>([this] {
+        if (!X11Desktop::publishesWorkArea()) screensChanged();
+    });
+}
+
+// Once the screens have settled: a screen removed is still listed while its signal runs.
+void QtBadgeWindow::screensChanged() {
+    if (changePending_) return;
+    changePending_ = true;
+    QTimer::singleShot(0, widget_.get(), [this] {
+        changePending_ = false;
+        if (onScreensChanged) onScreensChanged();
+    });
 }
 
 Rect QtBadgeWindow::frame() const {
@@ -62,7 +104,12 @@ Rect QtBadgeWindow::frame() const {
 }
 
 void QtBadgeWindow::apply(const Rect& frame) {
-    if (widget_ && widget_->geometry() != toQRect(frame)) widget_->setGeometry(toQRect(frame));
+    if (!widget_) return;
+    const QRect wanted = toQRect(frame);
+    // Minimum and maximum size both the badge's own: tiling window managers float such a window.
+    if (widget_->minimumSize() != wanted.size() || widget_->maximumSize() != wanted.size())
+        widget_->setFixedSize(wanted.size());
+    if (widget_->geometry() != wanted) widget_->setGeometry(wanted);
 }
 
 void QtBadgeWindow::setFrame(const Rect& frame) {
@@ -72,11 +119,21 @@ void QtBadgeWindow::setFrame(const Rect& frame) {
 }
 
 void QtBadgeWindow::save() {
-    if (widget_ && !autosaveName_.empty()) store_.save(autosaveName_, frame());
+    if (widget_ && !autosaveName_.empty()) store_.save(autosaveName_, frame(), placedByUser_);
 }
 
 void QtBadgeWindow::show() {
     if (!widget_) return;
+    if (!placeable()) {
+        static bool said = false;
+        if (!said)
+            std::fprintf(stderr, "%s\n",
+                         "glucolamp: no badge on this Wayland session: Wayland lets no application place a window or "
+                         "keep it above others; the reading stays in the status area (with XWayland, DISPLAY set, "
+                         "the badge shows)");
+        said = true;
+        return;
+    }
     if (!widget_->isVisible()) {
         widget_->setComposited(X11Desktop::compositing());
         const QRect geometry = widget_->geometry();
@@ -119,21 +176,32 @@ void QtBadgeWindow::setTooltip(const std::string& text) {
     if (widget_->toolTip() != tip) widget_->setToolTip(tip);
 }
 
-std::optional<Rect> QtBadgeWindow::savedFrame(const std::string& name) {
-    const std::optional<Rect> saved = store_.load(name);
-    if (!saved || !onSomeScreen(toQRect(*saved))) return std::nullopt;
-    apply(*saved);
-    return frame();
+std::optional<SavedFrame> QtBadgeWindow::savedFrame(const std::string& name) {
+    const std::optional<SavedFrame> saved = store_.loadSaved(name);
+    if (!saved || !onSomeScreen(toQRect(saved->frame))) return std::nullopt;
+    apply(saved->frame);
+    return SavedFrame{frame(), saved->placedByUser};
 }
 
 void QtBadgeWindow::saveFrameAs(const std::string& name) {
     autosaveName_ = name;
 }
 
-std::optional<Rect> QtBadgeWindow::workArea() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return std::nullopt;
-    return toRect(screen->availableGeometry());
+void QtBadgeWindow::setPlacedByUser(bool placedByUser) {
+    if (placedByUser == placedByUser_) return;
+    placedByUser_ = placedByUser;
+    save();
+}
+
+std::vector<ScreenArea> QtBadgeWindow::screens() const {
+    std::vector<ScreenArea> out;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return out;
+    out.push_back(ScreenArea{toRect(primary->geometry()), toRect(X11Desktop::availableGeometry(*primary))});
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            out.push_back(ScreenArea{toRect(screen->geometry()), toRect(X11Desktop::availableGeometry(*screen))});
+    return out;
 }
 
 }  // namespace glucolamp

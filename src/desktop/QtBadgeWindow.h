@@ -10,6 +10,7 @@
 namespace glucolamp {
 
 class BadgeWidget;
+class DockWatcher;
 
 // The badge's window over a BadgeWidget.
 // Supports: a frameless tool window above ordinary windows, on every desktop, skipped by the
@@ -20,7 +21,16 @@ class BadgeWidget;
 // stays put); the frame saved in a FrameStore under its name after every change (setFrame, the end of a drag);
 // a saved frame that lies on no screen any more is not restored; the label width measured with the label font; the
 // tooltip shown literally. Presses and releases of the left button go to onMouseDown/onMouseUp, in that order with the
-// drag in between. Does not support: other mouse buttons; the shadow (the compositor decides it).
+// drag in between. A utility window (Qt::Tool) of a fixed size (WM_NORMAL_HINTS minimum = maximum), which window
+// managers float above tiled windows. i3 and sway's XWayland float every managed window at 75x50 or more, so there it
+// bypasses the window manager (override-redirect): its own size and place, no border, on every workspace, above the
+// windows i3 tiles or floats (which i3 stacks among themselves). The screens' free areas come from the toolkit, or from
+// the
+// docks' struts where the window manager publishes no work area (i3); onScreensChanged is called once after each
+// change of them (a panel or dock that comes or goes, a screen added or removed).
+// Does not support: other mouse buttons; the shadow (the compositor decides it); a Wayland session without XWayland,
+// where no client can place a window or keep it above others: the badge is then never shown, and says so once on
+// standard error.
 class QtBadgeWindow : public BadgeWindow {
 public:
     explicit QtBadgeWindow(std::filesystem::path framesFile = FrameStore::defaultPath());
@@ -28,6 +38,7 @@ public:
 
     std::function<void()> onMouseDown;
     std::function<void()> onMouseUp;
+    std::function<void()> onScreensChanged;
 
     void create(const BadgeWindowStyle& style) override;
     Rect frame() const override;
@@ -39,9 +50,10 @@ public:
     double labelWidth() const override;
     void setBackground(const Color& color) override;
     void setTooltip(const std::string& text) override;
-    std::optional<Rect> savedFrame(const std::string& name) override;
+    std::optional<SavedFrame> savedFrame(const std::string& name) override;
     void saveFrameAs(const std::string& name) override;
-    std::optional<Rect> workArea() const override;
+    void setPlacedByUser(bool placedByUser) override;
+    std::vector<ScreenArea> screens() const override;
 
     // The window, once made.
     BadgeWidget* widget() { return widget_.get(); }
@@ -49,11 +61,17 @@ public:
 private:
     void apply(const Rect& frame);
     void save();
+    void watchScreens();
+    void screensChanged();
 
     FrameStore store_;
     std::unique_ptr<BadgeWidget> widget_;
+    std::unique_ptr<DockWatcher> docks_;
     std::string autosaveName_;
     bool movable_ = true;
+    bool placedByUser_ = false;
+    bool changePending_ = false;
+    bool bypassesManager_ = false;
 };
 
 }  // namespace glucolamp

@@ -1,8 +1,28 @@
 #pragma once
 
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QScreen;
+class QSocketNotifier;
 class QWidget;
 
 namespace glucolamp {
+
+// What a dock window reserves along one edge of the root window (its strut), in X pixels: a
+// band `thickness` deep from that edge, over the span [start, end] (inclusive) along it.
+struct ReservedEdge {
+    enum class Side { Left, Right, Top, Bottom };
+    Side side = Side::Top;
+    int thickness = 0;
+    int start = 0;
+    int end = 0;
+    bool operator==(const ReservedEdge&) const = default;
+};
 
 // What Qt does not offer for a badge window on X11, done over the application's own xcb
 // connection. Elsewhere (offscreen, Wayland) each is a no-op with the natural answer.
@@ -15,6 +35,44 @@ public:
     // taskbar and pager (the window manager drops these when a window is withdrawn, so call it
     // before every showing).
     static void keepOnAllDesktops(QWidget& window);
+
+    // Whether the window manager publishes a work area (_NET_WORKAREA); i3 does not. True off
+    // X11, where the toolkit's available geometry is all there is.
+    static bool publishesWorkArea();
+    // The struts (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) of the mapped windows that reserve
+    // one, such as i3bar's dock window, and the root window's size, in X pixels.
+    static std::vector<ReservedEdge> struts(QSize* rootSize = nullptr);
+    // What the reserved edges leave free of a screen's rectangle, in the root window's pixels.
+    // A band that does not reach the screen leaves it alone.
+    static QRect freeArea(const QRect& screen, const QSize& root, const std::vector<ReservedEdge>& edges);
+    // The part of the screen that panels and docks leave free, in Qt's coordinates: the
+    // toolkit's available geometry where the window manager publishes a work area; under sway's
+    // XWayland, its visible workspace there (asked over $SWAYSOCK: its bars are Wayland surfaces
+    // that X clients cannot see); else the screen less the docks' struts.
+    static QRect availableGeometry(const QScreen& screen);
+    // The rectangles of sway's visible workspaces, which leave out its bars and panels (Wayland
+    // surfaces such as waybar, which X clients cannot see), asked over its IPC socket
+    // ($SWAYSOCK). Empty without sway, or without a sound answer within a second.
+    static std::vector<QRect> swayWorkspaces();
+    // The name the window manager gives itself (_NET_WM_NAME on its _NET_SUPPORTING_WM_CHECK
+    // window); empty without one or off X11. "wlroots wm" is sway's XWayland.
+    static QString windowManagerName();
+};
+
+// Calls back when a top-level window maps, unmaps or goes (a dock coming or going), once per
+// burst of such events, on an X connection of its own. Does nothing off X11.
+class DockWatcher : public QObject {
+public:
+    explicit DockWatcher(std::function<void()> changed);
+    ~DockWatcher() override;
+
+private:
+    void read();
+
+    std::function<void()> changed_;
+    void* connection_ = nullptr;  // xcb_connection_t
+    QSocketNotifier* notifier_ = nullptr;
+    bool pending_ = false;
 };
 
 }  // namespace glucolamp

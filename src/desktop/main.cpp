@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
     badgeWindow.onMouseUp = [weak] {
         if (auto a = weak.lock()) a->badge().mouseUp();
     };
+    badgeWindow.onScreensChanged = [weak] {
+        if (auto a = weak.lock()) a->badge().workAreaChanged();
+    };
 
     // A session logging out, Ctrl-C, a closed terminal: a request under way is stopped at once
     // (also the sign-in request, which holds the GUI thread), then the event loop ends.

@@ -23,9 +23,10 @@ public:
     double labelWidth() const override;
     void setBackground(const Color&) override {}
     void setTooltip(const std::string&) override {}
-    std::optional<Rect> savedFrame(const std::string&) override { return std::nullopt; }
+    std::optional<SavedFrame> savedFrame(const std::string&) override { return std::nullopt; }
     void saveFrameAs(const std::string&) override {}
-    std::optional<Rect> workArea() const override { return std::nullopt; }
+    void setPlacedByUser(bool) override {}
+    std::vector<ScreenArea> screens() const override { return {}; }
 
     bool visible() const { return visible_; }
     bool movable() const { return movable_; }

@@ -32,7 +32,7 @@ TEST_P(Placement, RestoresTheSavedFrameOrPlacesTheBadgeUnderTheTopRightCorner) {
     const auto& c = GetParam();
     fake::FakePlatform fake;
     if (c.saved) fake.badgeWindow.saved[Badge::kSavedFrameName] = *c.saved;
-    fake.badgeWindow.screen = c.screen;
+    fake.badgeWindow.setScreen(c.screen);
     Badge badge(fake.badgeWindow, fake.settings);
     EXPECT_EQ(fake.badgeWindow.frame(), c.expected);
     EXPECT_EQ(fake.badgeWindow.label, "…");

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "desktop/FrameStore.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtTestApp.h"
+#include "desktop/X11Desktop.h"
 #include "fake/FakePlatform.h"
 #include "linux/SettingsFile.h"
 #include "settings/Settings.h"
@@ -98,7 +102,8 @@ TEST_F(QtBadgeWindowTest, TheLabelWidthFollowsTheText) {
 
 TEST_F(QtBadgeWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
     OnScreen badge(framesFile(), fake.settings);
-    const Rect screen = *badge.window.workArea();
+    ASSERT_FALSE(badge.window.screens().empty());
+    const Rect screen = badge.window.screens().front().available;
     EXPECT_EQ(badge.window.frame(), (Rect{screen.maxX() - 140, screen.minY() + 8, 80, 26}));
 }
 
@@ -137,13 +142,53 @@ TEST_F(QtBadgeWindowTest, TheFrameIsSavedUnderItsNameAndRestoredByTheNextRun) {
     const Rect moved{612, 333, 70, 26};
     {
         OnScreen badge(framesFile(), fake.settings);
+        badge.window.setPlacedByUser(true);  // as a drag does
         badge.window.setFrame(moved);
     }
     {
         OnScreen next(framesFile(), fake.settings);
-        EXPECT_EQ(next.window.savedFrame(Badge::kSavedFrameName), moved);
+        EXPECT_TRUE(next.core.placedByUser());
+        EXPECT_EQ(next.window.savedFrame(Badge::kSavedFrameName), (SavedFrame{moved, true}));
         EXPECT_EQ(next.window.frame(), moved);
         EXPECT_EQ(next.window.savedFrame("Other"), std::nullopt);
+    }
+}
+
+// The file keeps the keys every earlier version wrote and reads; whether the user placed the
+// badge rides along, and a file from before it existed counts as placed by the user.
+TEST_F(QtBadgeWindowTest, TheFramesFileKeepsItsFormatAndRemembersWhoPlacedTheBadge) {
+    std::ofstream(framesFile()) << R"({"SugarPanel": {"x": 300, "y": 200, "width": 62, "height": 26}})";
+    {
+        OnScreen badge(framesFile(), fake.settings);
+        EXPECT_TRUE(badge.core.placedByUser());
+        EXPECT_EQ(badge.window.frame(), (Rect{300, 200, 62, 26}));
+    }
+    std::filesystem::remove(framesFile());
+    {
+        OnScreen badge(framesFile(), fake.settings);
+        badge.window.setFrame(Rect{400, 300, 80, 26});
+        badge.core.show();
+        badge.pressMoveRelease(30, 20);
+        EXPECT_TRUE(badge.core.placedByUser());
+    }
+    QFile file(QString::fromStdString(framesFile().string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object().value("SugarPanel").toObject();
+    EXPECT_EQ(entry.value("x").toDouble(), 430);
+    EXPECT_EQ(entry.value("y").toDouble(), 320);
+    EXPECT_EQ(entry.value("width").toDouble(), 80);
+    EXPECT_EQ(entry.value("height").toDouble(), 26);
+    EXPECT_EQ(entry.value("placedByUser"), QJsonValue(true));
+}
+
+// Tiling window managers float a window whose minimum and maximum sizes are its own size.
+TEST_F(QtBadgeWindowTest, ItsSizeIsFixedAtEveryWidth) {
+    OnScreen badge(framesFile(), fake.settings);
+    const BadgeWidget* w = badge.window.widget();
+    for (const char* text : {"5,4→", "18,8↑↑·120м", "—"}) {
+        badge.core.setReading(text, Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+        EXPECT_EQ(w->minimumSize(), w->size()) << text;
+        EXPECT_EQ(w->maximumSize(), w->size()) << text;
     }
 }
 
@@ -249,6 +294,50 @@ INSTANTIATE_TEST_SUITE_P(Themes, BadgeAtStart,
                                            StartCase{"ComposedDark", true, true}, StartCase{"PlainLight", false, false},
                                            StartCase{"PlainDark", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What docks' struts leave free of a screen, where the window manager publishes no work area
+// (i3): a 1280x800 root window holding two screens, one above the other at 1280x400.
+struct StrutCase {
+    const char* name;
+    QRect screen;
+    std::vector<ReservedEdge> struts;
+    QRect expected;
+};
+void PrintTo(const StrutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StrutFreeArea : public ::testing::TestWithParam<StrutCase> {};
+
+TEST_P(StrutFreeArea, CutsWhatTheDocksReserve) {
+    EXPECT_EQ(X11Desktop::freeArea(GetParam().screen, QSize(1280, 800), GetParam().struts), GetParam().expected);
+}
+
+using Side = ReservedEdge::Side;
+const QRect kRoot(0, 0, 1280, 800);
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrutFreeArea,
+    ::testing::Values(StrutCase{"NoDocks", kRoot, {}, kRoot},
+                      StrutCase{"I3barAtTheTop", kRoot, {{Side::Top, 21, 0, 1279}}, QRect(0, 21, 1280, 779)},
+                      StrutCase{"I3barAtTheBottom", kRoot, {{Side::Bottom, 21, 0, 1279}}, QRect(0, 0, 1280, 779)},
+                      StrutCase{"ALeftAndARightDock",
+                                kRoot,
+                                {{Side::Left, 48, 0, 799}, {Side::Right, 30, 100, 500}},
+                                QRect(48, 0, 1202, 800)},
+                      StrutCase{"APartialTopBarStillReservesItsHeight",
+                                kRoot,
+                                {{Side::Top, 24, 1000, 1279}},
+                                QRect(0, 24, 1280, 776)},
+                      StrutCase{"TheUpperScreensBarLeavesTheLowerAlone",
+                                QRect(0, 400, 1280, 400),
+                                {{Side::Top, 21, 0, 1279}},
+                                QRect(0, 400, 1280, 400)},
+                      StrutCase{"TheLowerScreensBarCutsItsBottom",
+                                QRect(0, 400, 1280, 400),
+                                {{Side::Bottom, 21, 0, 1279}},
+                                QRect(0, 400, 1280, 379)},
+                      StrutCase{"ADockThatWouldLeaveNothingIsNotBelieved", kRoot, {{Side::Top, 800, 0, 1279}}, kRoot}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The frames file lives beside the settings file by the same rules: without HOME the home
 // folder comes from the password database, never a folder relative to wherever it started.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "fake/FakeCanvas.h"
 #include "fake/Trace.h"
@@ -24,6 +25,7 @@ public:
         frame_ = f;
         ++frameChanges;
         if (!savedAs.empty()) saved[savedAs] = f;
+        if (!savedAs.empty()) savedByUser[savedAs] = placedByUser;
     }
     void show() override {
         visible = true;
@@ -43,14 +45,25 @@ public:
     }
     void setBackground(const Color& c) override { background = c; }
     void setTooltip(const std::string& t) override { tooltip = t; }
-    std::optional<Rect> savedFrame(const std::string& name) override {
+    std::optional<SavedFrame> savedFrame(const std::string& name) override {
         auto it = saved.find(name);
         if (it == saved.end()) return std::nullopt;
         frame_ = it->second;
-        return frame_;
+        auto by = savedByUser.find(name);
+        return SavedFrame{frame_, by == savedByUser.end() || by->second};
     }
     void saveFrameAs(const std::string& name) override { savedAs = name; }
-    std::optional<Rect> workArea() const override { return screen; }
+    void setPlacedByUser(bool p) override {
+        placedByUser = p;
+        if (!savedAs.empty()) savedByUser[savedAs] = p;
+    }
+    std::vector<ScreenArea> screens() const override { return screenList; }
+
+    // One screen whose free area is the whole of it, or none.
+    void setScreen(const std::optional<Rect>& screen) {
+        screenList.clear();
+        if (screen) screenList.push_back(ScreenArea{*screen, *screen});
+    }
 
     // The user drags the badge by (dx, dy): it moves only when movable.
     void drag(double dx, double dy) {
@@ -66,7 +79,10 @@ public:
     std::string tooltip;
     std::string savedAs;
     std::map<std::string, Rect> saved;
-    std::optional<Rect> screen = Rect{0, 0, 1440, 900};
+    // Whether the frame saved under a name was placed by the user; a name without an entry was.
+    std::map<std::string, bool> savedByUser;
+    bool placedByUser = false;
+    std::vector<ScreenArea> screenList{ScreenArea{Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 900}}};
     double fixedLabelWidth = -1;
     int frameChanges = 0;
 
