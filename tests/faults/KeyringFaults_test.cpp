@@ -1,8 +1,9 @@
 // The keyring absent, hanging, locked or stopped, through the launch, the poll and a sign-in:
 // nothing waits on it beyond its bound, the application is signed out only by an answer that no
-// token is there (an absent keyring, a locked item: the sign-in dialog, the signed-out text, no
-// request but the sign-in's), a keyring without an answer leaves it at "подключение…", and the
-// token stored before is still there afterwards.
+// token is there (no keyring on the bus: the sign-in dialog, the signed-out text, no request but
+// the sign-in's), a keyring without an answer (hung, or a prompt still open) leaves it at "подключение…" without a
+// dialog, and the token stored before is still there afterwards. A locked item's prompt that fails reads as refused:
+// signed out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
@@ -111,6 +113,13 @@ TEST_P(KeyringFaults, LaunchPollAndSignInNeverHangAndTheTokenStays) {
             fake.settle();
             fake.advance(30);  // a poll of the timer
             fake.settle();
+            // A locked item: the keyring's unlock prompt, which nobody here can answer; the
+            // polls wait for its end (it fails without a display), which reads as refused.
+            for (int i = 0; GetParam().keyring == Keyring::Locked && !app->state().signedIn && i < 100; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                fake.advance(30);
+                fake.settle();
+            }
         });
         const std::string status = GetParam().status;
         EXPECT_EQ(fake.dialog.forms.size(), GetParam().launchDialogs) << "the sign-in dialog only after no token";
