@@ -30,14 +30,22 @@ namespace {
 constexpr std::int64_t kTickUs = 5000;
 
 struct Probe {
+    std::int64_t start = 0;
     std::int64_t last = 0;
     std::vector<std::int64_t> lateUs;  // how late each tick came
+    std::int64_t worstUs = 0;
+    std::int64_t worstAtUs = 0;  // when it ended, from the start
 };
 
 gboolean tick(gpointer data) {
     auto* probe = static_cast<Probe*>(data);
     const std::int64_t now = g_get_monotonic_time();
-    probe->lateUs.push_back(std::max<std::int64_t>(0, now - probe->last - kTickUs));
+    const std::int64_t late = std::max<std::int64_t>(0, now - probe->last - kTickUs);
+    probe->lateUs.push_back(late);
+    if (late > probe->worstUs) {
+        probe->worstUs = late;
+        probe->worstAtUs = now - probe->start;
+    }
     probe->last = now;
     return G_SOURCE_CONTINUE;
 }
@@ -79,7 +87,7 @@ int run(int seconds) {
                 },
                 &step);
         mainQueue.post([&] { app->start(); });
-        probe.last = g_get_monotonic_time();
+        probe.start = probe.last = g_get_monotonic_time();
         g_timeout_add(kTickUs / 1000, tick, &probe);
         g_timeout_add_seconds(
             seconds,
@@ -102,9 +110,9 @@ int run(int seconds) {
     std::sort(late.begin(), late.end());
     const auto at = [&](double q) { return late.empty() ? 0 : late[static_cast<std::size_t>(q * (late.size() - 1))]; };
     std::printf("ticks: %zu of %d ms over %d s\n", late.size(), static_cast<int>(kTickUs / 1000), seconds);
-    std::printf("main thread, longest stall: %.1f ms (99th percentile %.1f ms, median %.1f ms)\n",
-                static_cast<double>(at(1.0)) / 1000, static_cast<double>(at(0.99)) / 1000,
-                static_cast<double>(at(0.5)) / 1000);
+    std::printf("main thread, longest stall: %.1f ms, %.1f s after the start (99th percentile %.1f ms, median %.1f ms)\n",
+                static_cast<double>(at(1.0)) / 1000, static_cast<double>(probe.worstAtUs) / 1e6,
+                static_cast<double>(at(0.99)) / 1000, static_cast<double>(at(0.5)) / 1000);
     return 0;
 }
 

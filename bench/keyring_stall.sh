@@ -21,7 +21,7 @@ source "$root/bench/idle_common.sh"
 
 start_signed_in_service "$work" "$build"
 keyring=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-  --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets | tr -dc '0-9')
+  --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets | sed 's/^(uint32 \([0-9]*\),)$/\1/')
 
 echo "keyring answering, ${seconds} s:"
 XDG_CONFIG_HOME=$work/config "$build/bench/glucolamp-keyring-stall" "$seconds" </dev/null | sed 's/^/  /'
