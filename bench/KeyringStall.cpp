@@ -110,9 +110,10 @@ int run(int seconds) {
     std::sort(late.begin(), late.end());
     const auto at = [&](double q) { return late.empty() ? 0 : late[static_cast<std::size_t>(q * (late.size() - 1))]; };
     std::printf("ticks: %zu of %d ms over %d s\n", late.size(), static_cast<int>(kTickUs / 1000), seconds);
-    std::printf("main thread, longest stall: %.1f ms, %.1f s after the start (99th percentile %.1f ms, median %.1f ms)\n",
-                static_cast<double>(at(1.0)) / 1000, static_cast<double>(probe.worstAtUs) / 1e6,
-                static_cast<double>(at(0.99)) / 1000, static_cast<double>(at(0.5)) / 1000);
+    std::printf(
+        "main thread, longest stall: %.1f ms, %.1f s after the start (99th percentile %.1f ms, median %.1f ms)\n",
+        static_cast<double>(at(1.0)) / 1000, static_cast<double>(probe.worstAtUs) / 1e6,
+        static_cast<double>(at(0.99)) / 1000, static_cast<double>(at(0.5)) / 1000);
     return 0;
 }
 
