@@ -25,8 +25,8 @@ struct CurlOptions {
 // Every exchange with the service. A request tries its routes in turn (the remembered one,
 // the system's default route, each physical interface) until one gets an HTTP answer, and
 // remembers that route for the rest of its life. The address and the token are read from the
-// settings at every request, unless the caller hands in the token. Safe to call from several threads at once; what it
-// is given must outlive it.
+// settings at every request, unless the caller hands in the token. Safe to call from several
+// threads at once; what it is given must outlive it.
 class Net {
 public:
     struct Response {

@@ -1,9 +1,9 @@
 // The keyring absent, hanging, locked or stopped, through the launch, the poll and a sign-in:
-// nothing waits on it beyond its bound, the application is signed out only by an answer that no
-// token is there (no keyring on the bus: the sign-in dialog, the signed-out text, no request but
-// the sign-in's), a keyring without an answer (hung, or a prompt still open) leaves it at "подключение…" without a
-// dialog, and the token stored before is still there afterwards. A locked item's prompt that fails reads as refused:
-// signed out.
+// nothing waits on it beyond its bound; the application is signed out only by an answer that no
+// token is there (no keyring on the bus, a locked item whose prompt failed: the sign-in dialog,
+// the signed-out text, no request but the sign-in's); a keyring without an answer (hung, or a
+// prompt still open) leaves it at "подключение…" without a dialog; and the token stored before
+// is still there afterwards.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
