@@ -45,18 +45,21 @@ void App::applyPoll(const PollOutcome& outcome) {
     learnSignedIn(outcome.keyring, outcome.hadToken);
     if (!outcome.answer) {
         // No request: no token, or none known yet.
+        if (!wasKnown && state_.signedIn == false && !signInShown_) {
+            // The keyring's first answer says no token is stored: the sign-in dialog, once, as
+            // at the start of a signed-out run; the status stays as it is while it is open, and
+            // the poll after it draws the outcome. Posted, so that it does not open inside this
+            // handler.
+            platform_.main.post([weak = weak_from_this()] {
+                if (auto self = weak.lock(); self && !self->signInShown_) self->signIn();
+            });
+            return;
+        }
         if (state_.signedIn == false) {
             state_.reading = Reading{};
             state_.lastError = kSignInNeeded;
         }
         render();
-        // The keyring's first answer says no token is stored: the sign-in dialog, once, as at
-        // the start of a signed-out run. Posted, so that it does not open inside this handler.
-        if (!wasKnown && state_.signedIn == false && !signInShown_) {
-            platform_.main.post([weak = weak_from_this()] {
-                if (auto self = weak.lock(); self && !self->signInShown_) self->signIn();
-            });
-        }
         return;
     }
     const Net::Result& result = *outcome.answer;

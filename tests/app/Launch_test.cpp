@@ -73,7 +73,7 @@ TEST_F(Launch, WithoutATokenTheDialogFollowsTheKeyringsAnswer) {
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
     fake.settle();
     EXPECT_EQ(std::count(fake.trace.begin(), fake.trace.end(), "dialog.run"), 1);
-    EXPECT_EQ(tooltipWhileOpen, "Glucolamp: войдите в аккаунт");
+    EXPECT_EQ(tooltipWhileOpen, "Glucolamp: подключение…");
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
 }
 

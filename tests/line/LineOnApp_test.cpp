@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -104,23 +103,18 @@ TEST_F(LineOnApp, EachRedrawIsOneLine) {
 }
 
 // The keyring is read off the main thread: until it answers, the line says "подключение…";
-// its answer of no token prints the signed-out line, and then the dialog takes the terminal,
-// with nothing printed while it is open.
+// its answer of no token opens the dialog, which takes the terminal with nothing printed since.
 TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
     fake.settings.setToken("");
     std::string printedWhileOpen = "unset";
     fake.dialog.whileOpen = [&] { printedWhileOpen = out.str(); };
     auto app = App::create(platform);
     app->start();
+    const std::string printedAtStart = out.str();
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: подключение…");
-    const std::size_t before = lines().size();
     fake.settle();
-    ASSERT_NE(printedWhileOpen, "unset");
-    const auto lastWhileOpen = printedWhileOpen.substr(printedWhileOpen.rfind('\n', printedWhileOpen.size() - 2) + 1);
-    EXPECT_EQ(nlohmann::json::parse(lastWhileOpen)["tooltip"], "Glucolamp: войдите в аккаунт");
-    EXPECT_EQ(std::count(printedWhileOpen.begin(), printedWhileOpen.end(), '\n'), before + 1)
-        << "one line, the signed-out one, between the start and the dialog";
+    EXPECT_EQ(printedWhileOpen, printedAtStart);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().back()["class"], "stale");
     EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: войдите в аккаунт");
