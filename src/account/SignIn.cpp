@@ -99,7 +99,10 @@ void SignIn::run() {
         if (!answer.signIn) return;
         email = trimmedEmail(answer.email);
         settings_.setEmail(email);
-        const Verdict verdict = judge(net_.request("/api/v1/auth/login", requestBody(email, answer.password)));
+        // This request holds the window's thread, which never waits on the keyring as well: it
+        // carries the token as last read.
+        const Verdict verdict = judge(net_.requestWithToken(settings_.lastKnownToken(), "/api/v1/auth/login",
+                                                            requestBody(email, answer.password)));
         if (verdict.token) {
             if (!verdict.token->empty()) settings_.setToken(*verdict.token);
             return;

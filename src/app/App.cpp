@@ -31,7 +31,7 @@ void App::start() {
     badgeOnScreen_ = false;  // the badge's window is made hidden
     placeBadge();
     platform_.notifier.prepare();
-    if (settings_.token().empty()) showSignIn();
+    // "подключение…" until the keyring has answered: the poll reads it on the work queue.
     render();
     poll();
 

@@ -17,10 +17,13 @@ namespace glucolamp {
 
 // The application's run-time state. Read and written on the main thread only.
 struct AppState {
-    Reading reading;                            // the current reading; empty when there is none
-    Time lastGoodAnswer = kNever;               // when the service last answered a poll well
-    std::string lastError = "подключение…";     // why there is no reading, in the status text
-    bool polling = false;                       // a poll is on its way
+    Reading reading;                         // the current reading; empty when there is none
+    Time lastGoodAnswer = kNever;            // when the service last answered a poll well
+    std::string lastError = "подключение…";  // why there is no reading, in the status text
+    bool polling = false;                    // a poll is on its way
+    // Whether a token is stored, as the keyring last said; nothing before its first answer
+    // (the menu then offers to sign in, the status says "подключение…").
+    std::optional<bool> signedIn;
     std::optional<std::string> previousStatus;  // what the alert rules saw last
     std::optional<std::string> previousTrend;
     std::map<std::string, Time> lastNotified;  // each alert's rate-limit clock
@@ -34,8 +37,9 @@ class App : public std::enable_shared_from_this<App> {
 public:
     static std::shared_ptr<App> create(Platform& platform, CurlOptions curl = {});
 
-    // The start-up sequence, once the event loop runs: wires the views, shows the badge, asks
-    // for a sign-in when no token is stored, draws the status, polls and starts the timers.
+    // The start-up sequence, once the event loop runs: wires the views, shows the badge, draws
+    // the status, polls and starts the timers. The poll reads the keyring off the main thread;
+    // when its answer is that no token is stored, the sign-in dialog follows.
     void start();
 
     // Before every opening of the status menu: rebuilds it.
@@ -70,8 +74,18 @@ private:
     explicit App(Platform& platform, CurlOptions curl);
     Time now() const { return platform_.clock.now(); }
 
+    // What a poll's work brings back: what the keyring said and, when there was a token to
+    // send, the service's answer.
+    struct PollOutcome {
+        KeyringAnswer keyring = KeyringAnswer::NoAnswer;
+        bool hadToken = false;
+        std::optional<Net::Result> answer;  // nothing: no request was made
+    };
+
     void poll();
-    void applyPoll(const Net::Result& result);
+    void applyPoll(const PollOutcome& outcome);
+    // Takes in what a keyring read said about the token.
+    void learnSignedIn(KeyringAnswer keyring, bool hadToken);
     void render();
     std::string statusText() const;
     void loadHistory();
@@ -93,6 +107,7 @@ private:
     AppState state_;
     WakeRetry wakeRetry_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
+    bool signInShown_ = false;           // the sign-in dialog has been open in this run
 };
 
 }  // namespace glucolamp

@@ -6,6 +6,7 @@
 namespace glucolamp {
 
 void App::showSignIn() {
+    signInShown_ = true;
     SignIn(platform_.dialog, settings_, net_).run();
 }
 
@@ -17,6 +18,7 @@ void App::signIn() {
 void App::signOut() {
     signOutOfService(net_, platform_.work, platform_.main, [self = shared_from_this()] {
         self->settings_.setToken("");
+        self->state_.signedIn = false;
         self->poll();
     });
 }

@@ -22,7 +22,7 @@ void App::rebuildMenu() {
                           .badgeForced = !platform_.item.shown(),
                           .badgeLocked = settings_.badgeLocked(),
                           .launchAtLogin = platform_.autostart.enabled(),
-                          .signedIn = !settings_.token().empty(),
+                          .signedIn = state_.signedIn.value_or(false),  // as last read: no keyring call here
                           .email = settings_.email()};
     for (const MenuItem& row : menuRows(state)) {
         if (row.command != Command::None)

@@ -14,26 +14,55 @@ std::optional<PollAnswer> answerOf(const Net::Result& result) {
 
 }  // namespace
 
+// The keyring is read on the work queue, together with the request it gives the token for, so
+// that a stalled keyring never holds the main thread and a token removed or changed outside the
+// application is seen at the next poll.
 void App::poll() {
     if (state_.polling) return;
-    if (settings_.token().empty()) {
-        state_.reading = Reading{};
-        state_.lastError = kSignInNeeded;
-        render();
-        return;
-    }
     state_.polling = true;
     platform_.work.submit([self = shared_from_this()]() mutable {
-        auto result = self->net_.request("/api/v1/current");
+        const Settings::TokenRead read = self->settings_.readToken();
+        PollOutcome outcome{read.answer, !read.token.empty(), std::nullopt};
+        if (outcome.hadToken) outcome.answer = self->net_.requestWithToken(read.token, "/api/v1/current");
         // The App travels on to the main queue, so its last reference never drops on the worker.
         MainQueue& main = self->platform_.main;
-        main.post([self = std::move(self), result = std::move(result)] { self->applyPoll(result); });
+        main.post([self = std::move(self), outcome = std::move(outcome)] { self->applyPoll(outcome); });
     });
 }
 
+void App::learnSignedIn(KeyringAnswer keyring, bool hadToken) {
+    // A keyring that has not answered (slow, hung, a prompt still open), with no token known
+    // from an earlier read, says nothing: the state stays, "not known yet" included. Every other
+    // answer says whether a token is stored; no Secret Service on the bus at all is an answer too.
+    if (!hadToken && (keyring == KeyringAnswer::NoAnswer || keyring == KeyringAnswer::Prompting)) return;
+    state_.signedIn = hadToken;
+}
+
 // On the main thread, in the order the polls were submitted.
-void App::applyPoll(const Net::Result& result) {
+void App::applyPoll(const PollOutcome& outcome) {
     state_.polling = false;
+    const bool wasKnown = state_.signedIn.has_value();
+    learnSignedIn(outcome.keyring, outcome.hadToken);
+    if (!outcome.answer) {
+        // No request: no token, or none known yet.
+        if (!wasKnown && state_.signedIn == false && !signInShown_) {
+            // The keyring's first answer says no token is stored: the sign-in dialog, once, as
+            // at the start of a signed-out run; the status stays as it is while it is open, and
+            // the poll after it draws the outcome. Posted, so that it does not open inside this
+            // handler.
+            platform_.main.post([weak = weak_from_this()] {
+                if (auto self = weak.lock(); self && !self->signInShown_) self->signIn();
+            });
+            return;
+        }
+        if (state_.signedIn == false) {
+            state_.reading = Reading{};
+            state_.lastError = kSignInNeeded;
+        }
+        render();
+        return;
+    }
+    const Net::Result& result = *outcome.answer;
     if (const auto delay = wakeRetry_.pollEnded(result.has_value())) {
         platform_.main.postAfter(*delay, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->poll();
@@ -41,7 +70,10 @@ void App::applyPoll(const Net::Result& result) {
     }
     PollDecision decision = decidePoll(state_.reading, answerOf(result));
     if (decision.reading) state_.reading = std::move(*decision.reading);
-    if (decision.deleteToken) settings_.setToken("");
+    if (decision.deleteToken) {
+        settings_.setToken("");
+        state_.signedIn = false;
+    }
     if (decision.checkAlerts) checkAlerts();
     if (decision.answeredWell) state_.lastGoodAnswer = now();
     state_.lastError = std::move(decision.lastError);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/Settings.h"
+
 namespace glucolamp {
 namespace {
 
@@ -25,8 +27,13 @@ std::vector<Net::Route> Net::candidates() {
 }
 
 Net::Result Net::request(const std::string& path, const std::optional<std::string>& body) {
+    return requestWithToken(settings_.token(), path, body);
+}
+
+Net::Result Net::requestWithToken(const std::string& token, const std::string& path,
+                                  const std::optional<std::string>& body) {
     for (const auto& route : candidates()) {
-        auto result = curl(path, body, route.interfaceName);
+        auto result = curlWithToken(token, path, body, route.interfaceName);
         // Any HTTP answer reaches the service, a 401 or a 500 as much as a 200.
         if (result && result->status != 0) {
             std::lock_guard lock(workingMutex_);

@@ -25,8 +25,8 @@ struct CurlOptions {
 // Every exchange with the service. A request tries its routes in turn (the remembered one,
 // the system's default route, each physical interface) until one gets an HTTP answer, and
 // remembers that route for the rest of its life. The address and the token are read from the
-// settings at every request. Safe to call from several threads at once; what it is given must
-// outlive it.
+// settings at every request, unless the caller hands in the token. Safe to call from several
+// threads at once; what it is given must outlive it.
 class Net {
 public:
     struct Response {
@@ -59,9 +59,13 @@ public:
     Net& operator=(const Net&) = delete;
 
     // Blocks until a route has answered or all have failed. A body makes the request a POST.
+    // The token is read from the settings once, for every route.
     Result request(const std::string& path, const std::optional<std::string>& body = std::nullopt);
+    // The same with a token the caller has read.
+    Result requestWithToken(const std::string& token, const std::string& path,
+                            const std::optional<std::string>& body = std::nullopt);
 
-    // One run of curl over one route.
+    // One run of curl over one route, with the token from the settings.
     Result curl(const std::string& path, const std::optional<std::string>& body,
                 const std::optional<std::string>& interfaceName);
 
@@ -81,7 +85,9 @@ private:
     std::vector<Route> candidates();
     std::vector<std::string> curlArguments(const std::string& path, const std::optional<std::string>& body,
                                            const std::optional<std::string>& interfaceName);
-    std::string configText(const std::optional<std::string>& body);
+    Result curlWithToken(const std::string& token, const std::string& path, const std::optional<std::string>& body,
+                         const std::optional<std::string>& interfaceName);
+    static std::string configText(const std::string& token, const std::optional<std::string>& body);
 
     Settings& settings_;
     ChildProcess& processes_;

@@ -61,8 +61,8 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 
 }  // namespace
 
-std::string Net::configText(const std::optional<std::string>& body) {
-    std::string text = "header = \"Authorization: Bearer " + escaped(sendableToken(settings_.token())) + "\"\n";
+std::string Net::configText(const std::string& token, const std::optional<std::string>& body) {
+    std::string text = "header = \"Authorization: Bearer " + escaped(sendableToken(token)) + "\"\n";
     if (body) text += "data-binary = \"" + escaped(*body) + "\"\n";
     return text;
 }
@@ -93,10 +93,16 @@ Net::Result Net::splitCurlOutput(std::string_view output) {
 
 Net::Result Net::curl(const std::string& path, const std::optional<std::string>& body,
                       const std::optional<std::string>& interfaceName) {
+    return curlWithToken(settings_.token(), path, body, interfaceName);
+}
+
+Net::Result Net::curlWithToken(const std::string& token, const std::string& path,
+                               const std::optional<std::string>& body,
+                               const std::optional<std::string>& interfaceName) {
     // The token and the body go on standard input, never on the command line, where every
     // user of the machine could read them.
-    auto output = processes_.run(
-        ChildRun{options_.executable, curlArguments(path, body, interfaceName), configText(body), kMaxOutputBytes});
+    auto output = processes_.run(ChildRun{options_.executable, curlArguments(path, body, interfaceName),
+                                          configText(token, body), kMaxOutputBytes});
     if (!output) return std::nullopt;
     auto result = splitCurlOutput(*output);
     if (result && result->body.size() > kMaxBodyBytes) return std::nullopt;

@@ -66,9 +66,18 @@ void Settings::knowToken(std::string value) {
 }
 
 std::string Settings::token() {
+    return readToken().token;
+}
+
+Settings::TokenRead Settings::readToken() {
     SecretLookup found = secrets_.lookup(kAppId, kTokenAccount);
     std::lock_guard lock(knownTokenMutex_);
     if (found.answered) knownToken_ = found.bytes && isValidUtf8(*found.bytes) ? std::move(*found.bytes) : "";
+    return {found.reason, knownToken_};
+}
+
+std::string Settings::lastKnownToken() {
+    std::lock_guard lock(knownTokenMutex_);
     return knownToken_;
 }
 

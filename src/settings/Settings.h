@@ -3,10 +3,11 @@
 #include <mutex>
 #include <string>
 
+#include "platform/SecretStore.h"
+
 namespace glucolamp {
 
 class SettingsStore;
-class SecretStore;
 
 // What the application remembers between runs, over the settings store and the keyring it is
 // given. Every read goes to the store, so a value changed by one part (or from outside) is seen
@@ -44,6 +45,18 @@ public:
     // one in. Setting the empty string removes it.
     std::string token();
     void setToken(const std::string& value);
+
+    // One read of the token, with what the keyring answered: `token` is what token() gives,
+    // `answer` tells a keyring that said there is no token (NoItem, LockedOrRefused, NoKeyring,
+    // or Found holding no usable token) from one that said nothing yet (NoAnswer, Prompting).
+    struct TokenRead {
+        KeyringAnswer answer = KeyringAnswer::NoAnswer;
+        std::string token;
+    };
+    TokenRead readToken();
+    // The token last known to be in the keyring, without asking it: for a caller that must
+    // not wait on the keyring.
+    std::string lastKnownToken();
 
 private:
     void knowToken(std::string value);

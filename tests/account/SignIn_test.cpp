@@ -125,6 +125,7 @@ TEST_F(SignInScripted, CancelChangesNothingAndTheLoginActionShowsTheSignedOutTex
     fake.settings.setEmail("old@example.org");
     fake.dialog.queueCancel();
     app->signIn();
+    fake.settle();  // the poll that follows reads the keyring on the work queue
     EXPECT_TRUE(fake.dialog.forms.at(0).focusPassword);
     EXPECT_EQ(fake.dialog.forms[0].email, "old@example.org");
     EXPECT_EQ(fake.settings.email(), "old@example.org");

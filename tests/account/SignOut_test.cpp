@@ -44,9 +44,11 @@ TEST_F(SignOut, TheRequestCarriesTheTokenWhichGoesOnlyAfterIt) {
     EXPECT_EQ(fake.settings.token(), "tk-1");  // the final step waits on the main queue
     fake.main.runPending();
     EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(app->state().signedIn, false);
+    fake.settle();  // the poll that follows reads the keyring on the work queue
     EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
     EXPECT_TRUE(app->state().reading.empty());
-    EXPECT_EQ(fake.work.pendingCount(), 0u);  // the poll found no token and sent nothing
+    EXPECT_EQ(seen.size(), 1u);  // the poll found no token and sent nothing
     EXPECT_EQ(fake.settings.email(), "");
 }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
+#include "support/Deliver.h"
 
 namespace glucolamp {
 namespace {
@@ -59,21 +61,20 @@ TEST_F(Launch, WithAStoredTokenNoDialogAndThePollStartsAtOnce) {
     EXPECT_TRUE(app->badge().onClick);
 }
 
-TEST_F(Launch, WithoutATokenTheDialogComesBeforeTheFirstTitle) {
+// The keyring is read on the work queue: the dialog follows its answer, not the launch itself.
+TEST_F(Launch, WithoutATokenTheDialogFollowsTheKeyringsAnswer) {
     auto app = App::create(fake.platform);
-    std::string titleWhileOpen = "unset";
-    fake.dialog.whileOpen = [&] { titleWhileOpen = fake.item.title; };
-    const auto trace = launchTrace(*app);
-    EXPECT_EQ(titleWhileOpen, "");  // the status item is still empty while the dialog is open
-    std::size_t dialog = 0, title = 0;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        if (trace[i] == "dialog.run" && !dialog) dialog = i;
-        if (trace[i].rfind("item.title", 0) == 0 && !title) title = i;
-    }
-    ASSERT_GT(dialog, 0u);
-    EXPECT_LT(dialog, title);
-    EXPECT_EQ(trace[1], "badge.show");  // the badge is on screen before the dialog
-    EXPECT_EQ(trace.back(), "main.timer 15");
+    std::string tooltipWhileOpen = "unset";
+    fake.dialog.whileOpen = [&] { tooltipWhileOpen = fake.item.tooltip; };
+    const auto launch = launchTrace(*app);
+    EXPECT_EQ(launch[1], "badge.show");  // the badge is on screen before the dialog
+    EXPECT_EQ(launch.back(), "main.timer 15");
+    EXPECT_EQ(std::count(launch.begin(), launch.end(), "dialog.run"), 0) << "not before the keyring has answered";
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
+    fake.settle();
+    EXPECT_EQ(std::count(fake.trace.begin(), fake.trace.end(), "dialog.run"), 1);
+    EXPECT_EQ(tooltipWhileOpen, "Glucolamp: подключение…");
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
 }
 
 TEST_F(Launch, WithThePanelSettingOffTheBadgeStaysHidden) {
@@ -96,6 +97,7 @@ TEST_F(Launch, TimersPollEveryThirtyAndRedrawEveryFifteenSeconds) {
 TEST_F(Launch, TimersAndCallbacksDoNothingOnceTheAppIsGone) {
     auto app = App::create(fake.platform);
     app->start();
+    fake.settle();  // the launch's poll, which holds the App until its answer is handled
     auto onRange = app->chart().onRange;
     auto onClick = app->badge().onClick;
     app.reset();
@@ -104,6 +106,125 @@ TEST_F(Launch, TimersAndCallbacksDoNothingOnceTheAppIsGone) {
     onRange(3);
     onClick();
     EXPECT_TRUE(fake.trace.empty());
+}
+
+// What the keyring's first answer makes of the launch. Only an answer that no token is stored
+// signs the user out and opens the sign-in dialog; a keyring that has not answered leaves the
+// status at "подключение…" and is read again at the next poll.
+enum class FirstRead { Found, NoItem, Refused, NoKeyring, NoAnswer };
+
+struct FirstReadCase {
+    const char* name;
+    FirstRead keyring;
+    int dialogs;
+    const char* tooltip;
+    std::optional<bool> signedIn;
+    const char* accountRow;
+    friend void PrintTo(const FirstReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FirstAnswer : public Launch, public ::testing::WithParamInterface<FirstReadCase> {};
+
+TEST_P(FirstAnswer, DecidesBetweenSignedInSignedOutAndConnecting) {
+    const auto& c = GetParam();
+    if (c.keyring != FirstRead::NoItem) fake.settings.setToken("t0ken");
+    fake.secrets.refusing = c.keyring == FirstRead::Refused;
+    fake.secrets.absent = c.keyring == FirstRead::NoKeyring;
+    fake.secrets.silent = c.keyring == FirstRead::NoAnswer;
+    fake.processes.setScript(test::answering(200, R"({"value":5.4})"));
+    auto app = App::create(fake.platform);
+    app->start();
+    fake.settle();
+    fake.advance(20);  // a redraw of the timer
+    fake.settle();
+    EXPECT_EQ(static_cast<int>(fake.dialog.forms.size()), c.dialogs);
+    EXPECT_EQ(fake.item.tooltip, c.tooltip);
+    EXPECT_EQ(app->state().signedIn, c.signedIn);
+    EXPECT_EQ(fake.processes.runs().size(), c.keyring == FirstRead::Found ? 1u : 0u) << "a request only with a token";
+    app->rebuildMenu();
+    ASSERT_EQ(fake.menu.items.size(), 13u);
+    EXPECT_EQ(fake.menu.items[10].title, c.accountRow);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstAnswer,
+    ::testing::Values(
+        FirstReadCase{"Found",     FirstRead::Found,     0, "",                             true,         "Выйти ()"},
+        FirstReadCase{"NoItem",    FirstRead::NoItem,    1, "Glucolamp: войдите в аккаунт", false,        "Войти…"},
+        FirstReadCase{"Refused",   FirstRead::Refused,   1, "Glucolamp: войдите в аккаунт", false,        "Войти…"},
+        FirstReadCase{"NoKeyring", FirstRead::NoKeyring, 1, "Glucolamp: войдите в аккаунт", false,        "Войти…"},
+        FirstReadCase{"NoAnswer",  FirstRead::NoAnswer,  0, "Glucolamp: подключение…",      std::nullopt, "Войти…"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A keyring slow to answer at login (started alongside every autostarted program): the read is
+// still on its way through two redraws, then the answer comes.
+TEST_F(Launch, AKeyringSlowToAnswerShowsConnectingAndNoDialogUntilItAnswers) {
+    fake.settings.setToken("t0ken");
+    fake.processes.setScript(test::answering(200, R"({"value":5.4})"));
+    auto app = App::create(fake.platform);
+    app->start();
+    fake.advance(29);  // the work queue holds the read
+    EXPECT_EQ(fake.work.pendingCount(), 1u);
+    EXPECT_EQ(fake.item.title, "—");
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
+    EXPECT_TRUE(fake.dialog.forms.empty());
+    fake.settle();
+    EXPECT_EQ(fake.item.title, "5,4");
+    EXPECT_EQ(app->state().signedIn, true);
+    EXPECT_TRUE(fake.dialog.forms.empty());
+}
+
+// A keyring without an answer at start is asked again at every poll; the first answer decides,
+// and the dialog comes only then, once.
+TEST_F(Launch, AKeyringWithoutAnAnswerIsAskedAgainAtTheNextPoll) {
+    auto app = App::create(fake.platform);
+    fake.secrets.silent = true;
+    app->start();
+    fake.settle();
+    const auto reads = fake.secrets.lookupCount();
+    fake.advance(30);
+    fake.settle();
+    EXPECT_EQ(fake.secrets.lookupCount(), reads + 1) << "one read per poll, no more";
+    EXPECT_TRUE(fake.dialog.forms.empty());
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
+    fake.secrets.silent = false;  // answers now: no item
+    fake.advance(30);
+    fake.settle();
+    EXPECT_EQ(fake.dialog.forms.size(), 1u);
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
+    fake.advance(60);
+    fake.settle();
+    EXPECT_EQ(fake.dialog.forms.size(), 1u) << "the dialog comes once";
+}
+
+// Launch, polls, menu openings, a chart range, a sign-in and a sign-out: every keyring read
+// runs on the work queue, none on the main thread.
+TEST_F(Launch, TheMainThreadNeverReadsTheKeyring) {
+    fake.settings.setToken("t0ken");
+    fake.processes.setScript(test::answering(200, R"({"value":5.4,"token":"n3w"})"));
+    std::size_t onMain = 0;
+    fake.secrets.onLookup = [&] {
+        if (!fake.work.running()) ++onMain;
+    };
+    auto app = App::create(fake.platform);
+    app->start();
+    fake.settle();
+    app->rebuildMenu();
+    app->chart().onRange(12);
+    app->badge().onClick();
+    fake.advance(30);
+    fake.settle();
+    app->perform(Command::SignOut);
+    fake.settle();
+    fake.dialog.queueSignIn("a@example.org", "password1");
+    app->perform(Command::SignIn);
+    fake.settle();
+    app->rebuildMenu();
+    EXPECT_EQ(fake.menu.items[10].title, "Выйти (a@example.org)");
+    EXPECT_GT(fake.secrets.lookupCount(), 4u);
+    EXPECT_EQ(onMain, 0u);
 }
 
 }  // namespace

@@ -80,6 +80,24 @@ TEST_F(Poll, WithoutATokenNoRequestAndTheDisplayEmpties) {
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
 }
 
+// Another program replaces or removes the token (secret-tool, a second sign-in): the next poll
+// reads the keyring again and sends the new token, or shows the user signed out; the menu follows.
+TEST_F(Poll, ATokenChangedOutsideTheApplicationCountsAtTheNextPoll) {
+    test::deliver(fake, *app, R"({"value":5.4})");
+    fake.secrets.store(Settings::kAppId, Settings::kTokenAccount, "0ther");
+    poll();
+    EXPECT_EQ(fake.processes.runs().back().input, "header = \"Authorization: Bearer 0ther\"\n");
+    fake.secrets.remove(Settings::kAppId, Settings::kTokenAccount);
+    const auto requests = fake.processes.runs().size();
+    poll();
+    EXPECT_EQ(fake.processes.runs().size(), requests);
+    EXPECT_EQ(app->state().signedIn, false);
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
+    app->rebuildMenu();
+    EXPECT_EQ(fake.menu.items.at(10).title, "Войти…");
+    EXPECT_TRUE(fake.dialog.forms.empty()) << "no dialog: it belongs to a signed-out start";
+}
+
 struct PollCase {
     const char* name;
     fake::FakeChildProcess::Script server;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -10,11 +11,16 @@
 namespace glucolamp::fake {
 
 // Secrets in memory; `refusing` behaves as a locked keyring (reads find nothing, writes fail),
-// `silent` as one that does not answer (reads learn nothing, writes fail).
+// `silent` as one that does not answer in time (reads learn nothing, writes fail), `absent` as
+// no keyring on the bus at all. `onLookup` runs at every read, on the reader's thread (before
+// the store's lock is taken): for tests that check who reads.
 class FakeSecretStore : public SecretStore {
 public:
     SecretLookup lookup(const std::string& service, const std::string& account) override {
+        if (onLookup) onLookup();
         std::lock_guard lock(mutex_);
+        ++lookups_;
+        if (absent) return {false, std::nullopt, KeyringAnswer::NoKeyring};
         if (silent) return {};
         auto it = items_.find({service, account});
         if (refusing) return {true, std::nullopt, KeyringAnswer::LockedOrRefused};
@@ -23,13 +29,13 @@ public:
     }
     bool remove(const std::string& service, const std::string& account) override {
         std::lock_guard lock(mutex_);
-        if (refusing || silent) return false;
+        if (refusing || silent || absent) return false;
         items_.erase({service, account});
         return true;
     }
     bool store(const std::string& service, const std::string& account, const std::string& secret) override {
         std::lock_guard lock(mutex_);
-        if (refusing || silent) return false;
+        if (refusing || silent || absent) return false;
         items_[{service, account}] = secret;
         return true;
     }
@@ -37,11 +43,18 @@ public:
         std::lock_guard lock(mutex_);
         return items_.size();
     }
+    std::size_t lookupCount() const {
+        std::lock_guard lock(mutex_);
+        return lookups_;
+    }
     std::atomic<bool> refusing = false;
     std::atomic<bool> silent = false;
+    std::atomic<bool> absent = false;
+    std::function<void()> onLookup;  // set before the store is shared between threads
 
 private:
     mutable std::mutex mutex_;
+    std::size_t lookups_ = 0;
     std::map<std::pair<std::string, std::string>, std::string> items_;
 };
 

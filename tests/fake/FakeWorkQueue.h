@@ -21,7 +21,9 @@ public:
         if (tasks_.empty()) return false;
         auto task = std::move(tasks_.front());
         tasks_.pop_front();
+        running_ = true;
         task();
+        running_ = false;
         return true;
     }
     int runAll() {
@@ -30,8 +32,11 @@ public:
         return count;
     }
     std::size_t pendingCount() const { return tasks_.size(); }
+    // A task is running: what it calls runs "off the main thread".
+    bool running() const { return running_; }
 
 private:
+    bool running_ = false;
     Trace& trace_;
     std::deque<std::function<void()>> tasks_;
 };

@@ -1,7 +1,9 @@
-// The keyring absent, hanging or locked, through the launch, the poll and a sign-in: the
-// application behaves as signed out (the sign-in dialog, the signed-out text, no request but the
-// sign-in's), every wait on the keyring ends at its bound, and the token stored before is still
-// there afterwards.
+// The keyring absent, hanging, locked or stopped, through the launch, the poll and a sign-in:
+// nothing waits on it beyond its bound; the application is signed out only by an answer that no
+// token is there (no keyring on the bus, a locked item whose prompt failed: the sign-in dialog,
+// the signed-out text, no request but the sign-in's); a keyring without an answer (hung, or a
+// prompt still open) leaves it at "подключение…" without a dialog; and the token stored before
+// is still there afterwards.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +12,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
@@ -43,6 +47,8 @@ enum class Keyring { Absent, Hung, Locked };
 struct KeyringCase {
     const char* name;
     Keyring keyring;
+    std::size_t launchDialogs;  // the sign-in dialog at launch
+    const char* status;         // the status text, before and after a sign-in the keyring refuses
     friend void PrintTo(const KeyringCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -86,7 +92,7 @@ protected:
     bool ranElsewhere = false;
 };
 
-TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
+TEST_P(KeyringFaults, LaunchPollAndSignInNeverHangAndTheTokenStays) {
     if (ranElsewhere) return;
     const std::string busName = "org.glucolamp.test.Keyring" + std::to_string(::getpid());
     std::unique_ptr<test::HungBusPeer> hung;
@@ -107,10 +113,18 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
             fake.settle();
             fake.advance(30);  // a poll of the timer
             fake.settle();
+            // A locked item: the keyring's unlock prompt, which nobody here can answer; the
+            // polls wait for its end (it fails without a display), which reads as refused.
+            for (int i = 0; GetParam().keyring == Keyring::Locked && !app->state().signedIn && i < 100; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                fake.advance(30);
+                fake.settle();
+            }
         });
-        EXPECT_EQ(fake.dialog.forms.size(), 1u) << "the sign-in dialog opened at launch, as for no token";
-        EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
-        EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
+        const std::string status = GetParam().status;
+        EXPECT_EQ(fake.dialog.forms.size(), GetParam().launchDialogs) << "the sign-in dialog only after no token";
+        EXPECT_EQ(app->state().lastError, status);
+        EXPECT_EQ(fake.item.tooltip, "Glucolamp: " + status);
         EXPECT_EQ(fake.main.timerIntervals().size(), 2u) << "the launch went on to its end";
         EXPECT_TRUE(service->requests().empty()) << "no request without a token";
 
@@ -120,8 +134,8 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
             app->signIn();
             fake.settle();
         });
-        EXPECT_EQ(fake.dialog.forms.size(), 2u) << "the accepted answer ended the dialog";
-        EXPECT_EQ(app->state().lastError, "войдите в аккаунт") << "still signed out";
+        EXPECT_EQ(fake.dialog.forms.size(), GetParam().launchDialogs + 1) << "the accepted answer ended the dialog";
+        EXPECT_EQ(app->state().lastError, status) << "still not signed in";
         ASSERT_EQ(service->requests().size(), 1u);
         EXPECT_EQ(service->requests()[0].path, "/api/v1/auth/login");
     }
@@ -133,8 +147,9 @@ TEST_P(KeyringFaults, LaunchPollAndSignInBehaveAsSignedOutAndTheTokenStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyringFaults,
-                         ::testing::Values(KeyringCase{"Absent", Keyring::Absent}, KeyringCase{"Hung", Keyring::Hung},
-                                           KeyringCase{"Locked", Keyring::Locked}),
+                         ::testing::Values(KeyringCase{"Absent", Keyring::Absent, 1, "войдите в аккаунт"},
+                                           KeyringCase{"Hung", Keyring::Hung, 0, "подключение…"},
+                                           KeyringCase{"Locked", Keyring::Locked, 1, "войдите в аккаунт"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Signed in and polling, then the keyring stops answering (stuck behind a busy disk, say): the
@@ -174,6 +189,54 @@ TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].authorization, std::string("Bearer ") + kToken);
     EXPECT_EQ(keyring.lookup(Settings::kAppId, Settings::kTokenAccount).bytes, kToken);
+}
+
+// The keyring daemon stopped before the application starts (at login it starts alongside every
+// autostarted program, and may answer late): "подключение…", no sign-in dialog and no request
+// while it does not answer; once it answers again, the next poll signs in with the stored token.
+// Stopping the daemon touches every test that shares it, so this runs again in a session of its
+// own.
+TEST(KeyringStalls, AtStartTheStatusSaysConnectingUntilTheKeyringAnswers) {
+    if (!std::getenv("GLUCOLAMP_IN_SESSION")) GTEST_SKIP() << "run inside tools/session.sh";
+    constexpr const char* kMarker = "GLUCOLAMP_FAULTS_STOPPED_AT_START";
+    if (!test::isRunAgain(kMarker)) {
+        EXPECT_TRUE(test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, kMarker))
+            << "the run in a session of its own failed";
+        return;
+    }
+    test::SampleService service;
+    service.acceptToken(kToken);
+    service.script("/api/v1/current", {{200, R"({"value":5.4,"arrow":"→","ts":1799999990})"}});
+    {
+        SecretServiceStore working;
+        ASSERT_TRUE(working.store(Settings::kAppId, Settings::kTokenAccount, kToken));
+    }
+    auto stopped = std::make_unique<test::StoppedKeyring>();
+    ASSERT_TRUE(stopped->stopped());
+    // Meets the stopped keyring as the application does: it first connects after the stop.
+    SecretServiceStore keyring;
+    SpawnedProcess curl;
+    fake::FakePlatform fake{fake::RealBackends{.secrets = &keyring, .processes = &curl}};
+    fake.settings.setUrl(service.url());
+
+    auto app = App::create(fake.platform);
+    app->start();
+    fake.settle();  // the launch's poll: its keyring read gives up at its bound
+    fake.advance(30);
+    fake.settle();  // and the next one
+    EXPECT_TRUE(fake.dialog.forms.empty()) << "no sign-in dialog for a keyring that has not answered";
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
+    EXPECT_EQ(app->state().signedIn, std::nullopt);
+    EXPECT_TRUE(service.requests().empty());
+
+    stopped.reset();  // the keyring answers again
+    fake.advance(30);
+    fake.settle();
+    EXPECT_EQ(fake.item.title, "5,4→");
+    EXPECT_EQ(app->state().signedIn, true);
+    EXPECT_TRUE(fake.dialog.forms.empty());
+    ASSERT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(service.requests()[0].authorization, std::string("Bearer ") + kToken);
 }
 
 }  // namespace

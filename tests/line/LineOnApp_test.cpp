@@ -105,13 +105,19 @@ TEST_F(LineOnApp, EachRedrawIsOneLine) {
     EXPECT_EQ(lines().size(), before + 1);
 }
 
+// The keyring is read off the main thread: until it answers, the line says "подключение…";
+// its answer of no token opens the dialog, which takes the terminal with nothing printed since.
 TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
     fake.settings.setToken("");
     std::string printedWhileOpen = "unset";
     fake.dialog.whileOpen = [&] { printedWhileOpen = out; };
     auto app = App::create(platform);
     app->start();
-    EXPECT_EQ(printedWhileOpen, "");
+    const std::string printedAtStart = out.str();
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: подключение…");
+    fake.settle();
+    EXPECT_EQ(printedWhileOpen, printedAtStart);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().back()["class"], "stale");
     EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: войдите в аккаунт");

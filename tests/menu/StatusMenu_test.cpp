@@ -73,7 +73,11 @@ class Rows : public StatusMenu, public ::testing::WithParamInterface<RowsCase> {
 
 TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
     const auto& c = GetParam();
-    if (c.token) fake.settings.setToken(*c.token);
+    if (c.token) {
+        fake.settings.setToken(*c.token);
+        app->refresh();  // the App knows the account from its last keyring read, a poll's
+        fake.settle();
+    }
     if (c.email) fake.settings.setEmail(*c.email);
     if (c.notify) fake.settings.setNotify(*c.notify);
     if (c.panel) fake.settings.setShowBadge(*c.panel);
