@@ -113,7 +113,7 @@ TEST_F(LineOnApp, NothingIsPrintedWhileTheSignInDialogIsOpen) {
     fake.dialog.whileOpen = [&] { printedWhileOpen = out; };
     auto app = App::create(platform);
     app->start();
-    const std::string printedAtStart = out.str();
+    const std::string printedAtStart = out;
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: подключение…");
     fake.settle();
