@@ -48,18 +48,6 @@ int defaultScreenNumber() {
     return screen;
 }
 
-std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    auto cookie = xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::vector<xcb_atom_t> out;
-    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        out.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return out;
-}
-
 xcb_window_t rootWindow(xcb_connection_t* c) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int n = defaultScreenNumber(); n > 0 && it.rem; --n) xcb_screen_next(&it);
@@ -78,6 +66,11 @@ std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_at
     }
     std::free(reply);
     return out;
+}
+
+// A property holding a list of atoms (xcb_atom_t is a 32-bit value).
+std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    return cardinals(c, window, property, XCB_ATOM_ATOM, 1024);
 }
 
 bool viewable(xcb_connection_t* c, xcb_window_t window) {

@@ -29,90 +29,43 @@ struct PlaceCase {
     std::vector<ScreenArea> screens;
     Rect expected;
 };
-void PrintTo(const PlaceCase& c, std::ostream* out) {
-    *out << c.name;
+// One row a case.
+// clang-format off
+const PlaceCase kPlaceCases[] = {
+    // Not moved by the user: 60 in from the free area's right edge, 8 below its top.
+    PlaceCase{"FirstPlaceOnAFreeScreen", {0, 0, 80, 26}, false, {screen(kWhole)}, {1140, 8, 80, 26}},
+    PlaceCase{"ATopPanelAppearsLater", {1140, 8, 80, 26}, false, {screen({0, 28, 1280, 772})}, {1140, 36, 80, 26}},
+    PlaceCase{"ARightDockAppearsLater", {1140, 8, 80, 26}, false, {screen({0, 0, 1216, 800})}, {1076, 8, 80, 26}},
+    PlaceCase{"ThePanelGoesAgain", {1140, 36, 80, 26}, false, {screen(kWhole)}, {1140, 8, 80, 26}},
+    PlaceCase{"KeepsItsWidth", {1000, 8, 54, 26}, false, {screen(kWhole)}, {1166, 8, 54, 26}},
+    PlaceCase{"OnTheMainScreenWhereverItStood", {2000, 500, 80, 26}, false, {screen(kWhole), screen(kRight, kRight)}, {1140, 8, 80, 26}},
+    PlaceCase{"TheMainScreenNeedNotBeAtTheOrigin", {1140, 8, 80, 26}, false, {screen({1280, 30, 1920, 1050}, kRight), screen(kWhole)}, {3060, 38, 80, 26}},
+    // Placed by the user: stays while wholly free, moves the least way otherwise.
+    PlaceCase{"UserPlacedStays", {300, 400, 70, 26}, true, {screen({0, 28, 1280, 772})}, {300, 400, 70, 26}},
+    PlaceCase{"UserPlacedTouchingThePanelStays", {300, 28, 70, 26}, true, {screen({0, 28, 1280, 772})}, {300, 28, 70, 26}},
+    PlaceCase{"UserPlacedUnderAGrowingTopPanel", {300, 20, 70, 26}, true, {screen({0, 40, 1280, 760})}, {300, 40, 70, 26}},
+    PlaceCase{"UserPlacedPartlyUnderABottomPanel", {300, 770, 70, 26}, true, {screen({0, 0, 1280, 776})}, {300, 750, 70, 26}},
+    PlaceCase{"UserPlacedUnderALeftDock", {10, 300, 70, 26}, true, {screen({48, 0, 1232, 800})}, {48, 300, 70, 26}},
+    PlaceCase{"UserPlacedInTheCornerOfTwoPanels", {1250, 0, 70, 26}, true, {screen({0, 30, 1240, 770})}, {1170, 30, 70, 26}},
+    PlaceCase{"UserPlacedPartlyOffTheScreen", {-30, 300, 70, 26}, true, {screen(kWhole)}, {0, 300, 70, 26}},
+    PlaceCase{"UserPlacedOnASecondScreenStays", {2000, 500, 70, 26}, true, {screen(kWhole), screen(kRight, kRight)}, {2000, 500, 70, 26}},
+    PlaceCase{"TheSecondScreenIsRemoved", {2000, 500, 70, 26}, true, {screen(kWhole)}, {1210, 500, 70, 26}},
+    PlaceCase{"AcrossTwoScreensGoesToTheOneItOverlapsMost", {1260, 100, 70, 26}, true, {screen(kWhole), screen({1280, 0, 1920, 1040}, kRight)}, {1280, 100, 70, 26}},
+    PlaceCase{"UnderThePanelOfTheSecondScreen", {1500, 1050, 70, 26}, true, {screen(kWhole), screen({1280, 0, 1920, 1040}, kRight)}, {1500, 1014, 70, 26}},
+    PlaceCase{"FarBelowEveryScreenGoesToTheNearest", {2500, 3000, 70, 26}, true, {screen(kWhole), screen(kRight, kRight)}, {2500, 1054, 70, 26}},
+    PlaceCase{"LargerThanTheFreeAreaKeepsToItsTopLeft", {5, 5, 300, 60}, true, {screen({0, 20, 200, 40}, {0, 0, 200, 60})}, {0, 20, 300, 60}},
+    // Nothing to go by.
+    PlaceCase{"NoScreens", {10, 10, 80, 26}, false, {}, {10, 10, 80, 26}},
+    PlaceCase{"NoScreensUserPlaced", {-900, 10, 80, 26}, true, {}, {-900, 10, 80, 26}},
+};
+// clang-format on
+
+TEST(Place, FollowsTheFirstPlaceUntilMovedThenStaysClearOfPanelsAndOnScreen) {
+    for (const auto& c : kPlaceCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(badgePlace(c.frame, c.placedByUser, c.screens), c.expected);
+    }
 }
-
-class Place : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(Place, FollowsTheFirstPlaceUntilMovedThenStaysClearOfPanelsAndOnScreen) {
-    const auto& c = GetParam();
-    EXPECT_EQ(badgePlace(c.frame, c.placedByUser, c.screens), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Place,
-    ::testing::Values(
-        // Not moved by the user: 60 in from the free area's right edge, 8 below its top.
-        PlaceCase{"FirstPlaceOnAFreeScreen", {0, 0, 80, 26}, false, {screen(kWhole)}, {1140, 8, 80, 26}},
-        PlaceCase{"ATopPanelAppearsLater", {1140, 8, 80, 26}, false, {screen({0, 28, 1280, 772})}, {1140, 36, 80, 26}},
-        PlaceCase{"ARightDockAppearsLater", {1140, 8, 80, 26}, false, {screen({0, 0, 1216, 800})}, {1076, 8, 80, 26}},
-        PlaceCase{"ThePanelGoesAgain", {1140, 36, 80, 26}, false, {screen(kWhole)}, {1140, 8, 80, 26}},
-        PlaceCase{"KeepsItsWidth", {1000, 8, 54, 26}, false, {screen(kWhole)}, {1166, 8, 54, 26}},
-        PlaceCase{"OnTheMainScreenWhereverItStood",
-                  {2000, 500, 80, 26},
-                  false,
-                  {screen(kWhole), screen(kRight, kRight)},
-                  {1140, 8, 80, 26}},
-        PlaceCase{"TheMainScreenNeedNotBeAtTheOrigin",
-                  {1140, 8, 80, 26},
-                  false,
-                  {screen({1280, 30, 1920, 1050}, kRight), screen(kWhole)},
-                  {3060, 38, 80, 26}},
-        // Placed by the user: stays while wholly free, moves the least way otherwise.
-        PlaceCase{"UserPlacedStays", {300, 400, 70, 26}, true, {screen({0, 28, 1280, 772})}, {300, 400, 70, 26}},
-        PlaceCase{"UserPlacedTouchingThePanelStays",
-                  {300, 28, 70, 26},
-                  true,
-                  {screen({0, 28, 1280, 772})},
-                  {300, 28, 70, 26}},
-        PlaceCase{"UserPlacedUnderAGrowingTopPanel",
-                  {300, 20, 70, 26},
-                  true,
-                  {screen({0, 40, 1280, 760})},
-                  {300, 40, 70, 26}},
-        PlaceCase{"UserPlacedPartlyUnderABottomPanel",
-                  {300, 770, 70, 26},
-                  true,
-                  {screen({0, 0, 1280, 776})},
-                  {300, 750, 70, 26}},
-        PlaceCase{"UserPlacedUnderALeftDock", {10, 300, 70, 26}, true, {screen({48, 0, 1232, 800})}, {48, 300, 70, 26}},
-        PlaceCase{"UserPlacedInTheCornerOfTwoPanels",
-                  {1250, 0, 70, 26},
-                  true,
-                  {screen({0, 30, 1240, 770})},
-                  {1170, 30, 70, 26}},
-        PlaceCase{"UserPlacedPartlyOffTheScreen", {-30, 300, 70, 26}, true, {screen(kWhole)}, {0, 300, 70, 26}},
-        PlaceCase{"UserPlacedOnASecondScreenStays",
-                  {2000, 500, 70, 26},
-                  true,
-                  {screen(kWhole), screen(kRight, kRight)},
-                  {2000, 500, 70, 26}},
-        PlaceCase{"TheSecondScreenIsRemoved", {2000, 500, 70, 26}, true, {screen(kWhole)}, {1210, 500, 70, 26}},
-        PlaceCase{"AcrossTwoScreensGoesToTheOneItOverlapsMost",
-                  {1260, 100, 70, 26},
-                  true,
-                  {screen(kWhole), screen({1280, 0, 1920, 1040}, kRight)},
-                  {1280, 100, 70, 26}},
-        PlaceCase{"UnderThePanelOfTheSecondScreen",
-                  {1500, 1050, 70, 26},
-                  true,
-                  {screen(kWhole), screen({1280, 0, 1920, 1040}, kRight)},
-                  {1500, 1014, 70, 26}},
-        PlaceCase{"FarBelowEveryScreenGoesToTheNearest",
-                  {2500, 3000, 70, 26},
-                  true,
-                  {screen(kWhole), screen(kRight, kRight)},
-                  {2500, 1054, 70, 26}},
-        PlaceCase{"LargerThanTheFreeAreaKeepsToItsTopLeft",
-                  {5, 5, 300, 60},
-                  true,
-                  {screen({0, 20, 200, 40}, {0, 0, 200, 60})},
-                  {0, 20, 300, 60}},
-        // Nothing to go by.
-        PlaceCase{"NoScreens", {10, 10, 80, 26}, false, {}, {10, 10, 80, 26}},
-        PlaceCase{"NoScreensUserPlaced", {-900, 10, 80, 26}, true, {}, {-900, 10, 80, 26}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // The badge over a window whose screens change, as the desktop reports them.
 class FollowsTheWorkArea : public ::testing::Test {

@@ -295,50 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Themes, BadgeAtStart,
                                            StartCase{"PlainDark", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What docks' struts leave free of a screen, where the window manager publishes no work area
-// (i3): a 1280x800 root window holding two screens, one above the other at 1280x400.
-struct StrutCase {
-    const char* name;
-    QRect screen;
-    std::vector<ReservedEdge> struts;
-    QRect expected;
-};
-void PrintTo(const StrutCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class StrutFreeArea : public ::testing::TestWithParam<StrutCase> {};
-
-TEST_P(StrutFreeArea, CutsWhatTheDocksReserve) {
-    EXPECT_EQ(X11Desktop::freeArea(GetParam().screen, QSize(1280, 800), GetParam().struts), GetParam().expected);
-}
-
-using Side = ReservedEdge::Side;
-const QRect kRoot(0, 0, 1280, 800);
-INSTANTIATE_TEST_SUITE_P(
-    Table, StrutFreeArea,
-    ::testing::Values(StrutCase{"NoDocks", kRoot, {}, kRoot},
-                      StrutCase{"I3barAtTheTop", kRoot, {{Side::Top, 21, 0, 1279}}, QRect(0, 21, 1280, 779)},
-                      StrutCase{"I3barAtTheBottom", kRoot, {{Side::Bottom, 21, 0, 1279}}, QRect(0, 0, 1280, 779)},
-                      StrutCase{"ALeftAndARightDock",
-                                kRoot,
-                                {{Side::Left, 48, 0, 799}, {Side::Right, 30, 100, 500}},
-                                QRect(48, 0, 1202, 800)},
-                      StrutCase{"APartialTopBarStillReservesItsHeight",
-                                kRoot,
-                                {{Side::Top, 24, 1000, 1279}},
-                                QRect(0, 24, 1280, 776)},
-                      StrutCase{"TheUpperScreensBarLeavesTheLowerAlone",
-                                QRect(0, 400, 1280, 400),
-                                {{Side::Top, 21, 0, 1279}},
-                                QRect(0, 400, 1280, 400)},
-                      StrutCase{"TheLowerScreensBarCutsItsBottom",
-                                QRect(0, 400, 1280, 400),
-                                {{Side::Bottom, 21, 0, 1279}},
-                                QRect(0, 400, 1280, 379)},
-                      StrutCase{"ADockThatWouldLeaveNothingIsNotBelieved", kRoot, {{Side::Top, 800, 0, 1279}}, kRoot}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // The frames file lives beside the settings file by the same rules: without HOME the home
 // folder comes from the password database, never a folder relative to wherever it started.
 TEST(FramesFilePath, FollowsTheSettingsFilesFolder) {
@@ -349,6 +305,40 @@ TEST(FramesFilePath, FollowsTheSettingsFilesFolder) {
     EXPECT_EQ(withoutHome.parent_path(), SettingsFile::defaultPath().parent_path());
     config.set("/elsewhere/config");
     EXPECT_EQ(FrameStore::defaultPath(), "/elsewhere/config/glucolamp/frames.json");
+}
+
+// What docks' struts leave free of a screen, where the window manager publishes no work area
+// (i3): a 1280x800 root window holding two screens, one above the other at 1280x400.
+struct StrutCase {
+    const char* name;
+    QRect screen;
+    std::vector<ReservedEdge> struts;
+    QRect expected;
+};
+using Side = ReservedEdge::Side;
+const QRect kRoot(0, 0, 1280, 800);
+const StrutCase kStrutCases[] = {
+    StrutCase{"NoDocks", kRoot, {}, kRoot},
+    StrutCase{"I3barAtTheTop", kRoot, {{Side::Top, 21, 0, 1279}}, QRect(0, 21, 1280, 779)},
+    StrutCase{"I3barAtTheBottom", kRoot, {{Side::Bottom, 21, 0, 1279}}, QRect(0, 0, 1280, 779)},
+    StrutCase{
+        "ALeftAndARightDock", kRoot, {{Side::Left, 48, 0, 799}, {Side::Right, 30, 100, 500}}, QRect(48, 0, 1202, 800)},
+    StrutCase{"APartialTopBarStillReservesItsHeight", kRoot, {{Side::Top, 24, 1000, 1279}}, QRect(0, 24, 1280, 776)},
+    StrutCase{"TheUpperScreensBarLeavesTheLowerAlone",
+              QRect(0, 400, 1280, 400),
+              {{Side::Top, 21, 0, 1279}},
+              QRect(0, 400, 1280, 400)},
+    StrutCase{"TheLowerScreensBarCutsItsBottom",
+              QRect(0, 400, 1280, 400),
+              {{Side::Bottom, 21, 0, 1279}},
+              QRect(0, 400, 1280, 379)},
+    StrutCase{"ADockThatWouldLeaveNothingIsNotBelieved", kRoot, {{Side::Top, 800, 0, 1279}}, kRoot}};
+
+TEST(StrutFreeArea, CutsWhatTheDocksReserve) {
+    for (const auto& c : kStrutCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(X11Desktop::freeArea(c.screen, QSize(1280, 800), c.struts), c.expected);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ import tempfile
 import unittest
 
 import e2e_support
-from e2e_support import SampleService, low_reading, store_token
+from e2e_support import SampleService
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 DOCK = os.environ.get("GLUCOLAMP_TEST_DOCK", "")
@@ -79,15 +79,8 @@ def setUpModule():
     SHARED["processes"] = []
     service = SampleService(folder)
     SHARED["service"] = service
-    service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
-    token = json.loads(service.control("POST", "/api/v1/auth/login", {
-        "email": "demo@glucolamp.org", "password": "glucolamp", "device": "workarea-e2e"}))["token"]
-    store_token(token)
-    config = os.path.join(folder, "config")
+    config = service.sign_in_showing_low("workarea-e2e", folder, {"panel": True})
     SHARED["config"] = config
-    os.makedirs(os.path.join(config, "glucolamp"))
-    with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
-        json.dump({"url": service.url, "panel": True}, f)
     if WM == "i3":
         i3_config = os.path.join(folder, "i3.config")
         with open(i3_config, "w") as f:

@@ -140,6 +140,20 @@ class SampleService:
     def reset(self):
         self.control("POST", "/_control/reset", {})
 
+    def sign_in_showing_low(self, device, folder, settings):
+        """Serves a low reading from now on, stores a token for the demo account in the keyring
+        and writes a settings file for this service (with the given settings besides) under
+        folder/config; returns that config folder, for XDG_CONFIG_HOME."""
+        self.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
+        token = json.loads(self.control("POST", "/api/v1/auth/login", {
+            "email": "demo@glucolamp.org", "password": "glucolamp", "device": device}))["token"]
+        store_token(token)
+        config = os.path.join(folder, "config")
+        os.makedirs(os.path.join(config, "glucolamp"))
+        with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
+            json.dump(dict(settings, url=self.url), f)
+        return config
+
     def close(self):
         self.process.terminate()
         self.process.wait(BOUND)

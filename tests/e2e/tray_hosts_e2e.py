@@ -24,7 +24,7 @@ import tempfile
 import unittest
 
 import e2e_support
-from e2e_support import SampleService, low_reading, store_token
+from e2e_support import SampleService
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
@@ -153,15 +153,8 @@ def setUpModule():
     subprocess.run(["dbus-update-activation-environment", "DISPLAY", "XAUTHORITY"], check=False, timeout=BOUND)
     service = SampleService(folder)
     SHARED["service"] = service
-    service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
-    token = json.loads(service.control("POST", "/api/v1/auth/login", {
-        "email": "demo@glucolamp.org", "password": "glucolamp", "device": "tray-e2e"}))["token"]
-    store_token(token)
-    config = os.path.join(folder, "config")
-    os.makedirs(os.path.join(config, "glucolamp"))
-    with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
-        # With no tray the badge must show even though the user switched it off.
-        json.dump({"url": service.url, "panel": HOST != "none"}, f)
+    # With no tray the badge must show even though the user switched it off.
+    config = service.sign_in_showing_low("tray-e2e", folder, {"panel": HOST != "none"})
 
     if HOST == "none":
         run.start("openbox")
