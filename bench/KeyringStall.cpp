@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "app/App.h"
@@ -56,8 +56,7 @@ int run(int seconds) {
     {
         LinuxServices services;
         GlibMainQueue mainQueue;
-        std::ostringstream lines;  // the status lines, not needed here
-        LineStatusItem item(lines);
+        LineStatusItem item([](std::string_view) { return true; });  // the status lines, not needed here
         NullMenu menu;
         HeadlessBadgeWindow badgeWindow;
         TerminalSignInDialog dialog;  // without a terminal it cancels at once
