@@ -119,7 +119,7 @@ void QtBadgeWindow::setFrame(const Rect& frame) {
 }
 
 void QtBadgeWindow::save() {
-    if (widget_ && !autosaveName_.empty()) store_.save(autosaveName_, frame(), placedByUser_);
+    if (widget_ && !savedFrameName_.empty()) store_.save(savedFrameName_, frame(), placedByUser_);
 }
 
 void QtBadgeWindow::show() {
@@ -184,7 +184,7 @@ std::optional<SavedFrame> QtBadgeWindow::savedFrame(const std::string& name) {
 }
 
 void QtBadgeWindow::saveFrameAs(const std::string& name) {
-    autosaveName_ = name;
+    savedFrameName_ = name;
 }
 
 void QtBadgeWindow::setPlacedByUser(bool placedByUser) {

@@ -67,7 +67,7 @@ private:
     FrameStore store_;
     std::unique_ptr<BadgeWidget> widget_;
     std::unique_ptr<DockWatcher> docks_;
-    std::string autosaveName_;
+    std::string savedFrameName_;
     bool movable_ = true;
     bool placedByUser_ = false;
     bool changePending_ = false;

@@ -33,7 +33,7 @@ public:
     void hostChart(ChartView& chart, const Clock& clock, const Calendar& calendar);
     // Lets go of the chart (before the chart itself goes).
     void dropChart();
-    // The delegate's rebuild (App::rebuildMenu), run before the menu opens from the tray.
+    // The App's rebuild (App::rebuildMenu), run before the menu opens from the tray.
     std::function<void()> onAboutToOpen;
     // A chosen item (App::perform).
     std::function<void(Command)> onCommand;
@@ -42,7 +42,7 @@ public:
     void append(const MenuItem& item) override;
     void popUp(Point screenPoint) override;
 
-    // Rebuilds through the delegate and pops up beside an area on screen: below it, or above it
+    // Rebuilds the menu and pops it up beside an area on screen: below it, or above it
     // when it lies in the lower half of its screen. An empty area means the pointer's place.
     void openBeside(const QRect& anchor);
 

@@ -13,10 +13,9 @@ class QtMenu;
 // The status item as a tray icon (QSystemTrayIcon).
 // Supports: the title as the icon's image, drawn for the host's slot (StatusIconImage); the
 // tooltip, shown literally (Qt tooltips would take markup); a click (left or right) rebuilds
-// the menu through its delegate and pops it up beside the icon, or at the pointer when the
-// host gives no geometry. The icon appears with the first title.
-// Does not support: the autosave name and the behaviour (tray hosts place and keep icons
-// themselves; both are accepted and ignored), a title shown as text.
+// the menu and pops it up beside the icon, or at the pointer when the host gives no geometry.
+// The icon appears with the first title.
+// Does not support: a title shown as text.
 class QtStatusItem : public QObject, public StatusItem {
     Q_OBJECT
 public:
