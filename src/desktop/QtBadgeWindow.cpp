@@ -194,13 +194,15 @@ void QtBadgeWindow::setPlacedByUser(bool placedByUser) {
 }
 
 std::vector<ScreenArea> QtBadgeWindow::screens() const {
-    std::vector<ScreenArea> out;
     const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return out;
-    out.push_back(ScreenArea{toRect(primary->geometry()), toRect(X11Desktop::availableGeometry(*primary))});
+    if (!primary) return {};
+    std::vector<const QScreen*> ordered{primary};  // the main screen first
     for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary)
-            out.push_back(ScreenArea{toRect(screen->geometry()), toRect(X11Desktop::availableGeometry(*screen))});
+        if (screen != primary) ordered.push_back(screen);
+    const std::vector<QRect> free = X11Desktop::availableGeometries(ordered);
+    std::vector<ScreenArea> out;
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        out.push_back(ScreenArea{toRect(ordered[i]->geometry()), toRect(free[i])});
     return out;
 }
 

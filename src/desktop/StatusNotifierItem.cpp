@@ -17,6 +17,7 @@
 #include "desktop/QtColors.h"
 #include "desktop/QtMenu.h"
 #include "desktop/StatusIconImage.h"
+#include "desktop/X11Desktop.h"
 
 namespace glucolamp {
 
@@ -219,13 +220,8 @@ void StatusNotifierItem::redrawIcon() {
 }
 
 QPoint StatusNotifierItem::fromDevicePixels(QPoint point) {
-    // Qt keeps each screen's origin in device pixels and scales only what lies inside it.
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const double ratio = screen->devicePixelRatio();
-        if (QRect(geometry.topLeft(), geometry.size() * ratio).contains(point))
-            return geometry.topLeft() + (point - geometry.topLeft()) / ratio;
-    }
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (X11Desktop::nativeGeometry(*screen).contains(point)) return X11Desktop::toLogical(*screen, point);
     return point;
 }
 

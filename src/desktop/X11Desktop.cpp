@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,10 +172,6 @@ void X11Desktop::keepOnAllDesktops(QWidget& window) {
     xcb_flush(c);
 }
 
-}  // namespace glucolamp
-
-namespace glucolamp {
-
 bool X11Desktop::publishesWorkArea() {
     xcb_connection_t* c = connection();
     if (!c) return true;
@@ -236,22 +233,47 @@ QRect X11Desktop::freeArea(const QRect& screen, const QSize& root, const std::ve
     return QRect(left, top, right - left, bottom - top);
 }
 
-QRect X11Desktop::availableGeometry(const QScreen& screen) {
-    if (!connection() || publishesWorkArea()) return screen.availableGeometry();
-    // sway's XWayland has neither a work area nor docks: sway itself says what its bars leave.
-    if (windowManagerName() == QLatin1String("wlroots wm"))
-        for (const QRect& workspace : swayWorkspaces())
-            if (workspace.intersects(screen.geometry())) return workspace.intersected(screen.geometry());
-    QSize root;
-    const std::vector<ReservedEdge> edges = struts(&root);
-    if (edges.empty()) return screen.availableGeometry();
+QRect X11Desktop::nativeGeometry(const QScreen& screen) {
     // Qt keeps a screen's top-left corner in X pixels and divides its size by the scale.
     const QRect logical = screen.geometry();
-    const qreal scale = screen.devicePixelRatio() > 0 ? screen.devicePixelRatio() : 1.0;
-    const QRect native(logical.topLeft(), (QSizeF(logical.size()) * scale).toSize());
-    const QRect free = freeArea(native, root, edges);
-    const QPoint from = logical.topLeft() + ((free.topLeft() - native.topLeft()).toPointF() / scale).toPoint();
-    return QRect(from, (QSizeF(free.size()) / scale).toSize()).intersected(screen.availableGeometry());
+    return QRect(logical.topLeft(), (QSizeF(logical.size()) * scale(screen)).toSize());
+}
+
+QPoint X11Desktop::toLogical(const QScreen& screen, QPoint native) {
+    const QPoint origin = screen.geometry().topLeft();
+    return origin + ((native - origin).toPointF() / scale(screen)).toPoint();
+}
+
+double X11Desktop::scale(const QScreen& screen) {
+    return screen.devicePixelRatio() > 0 ? screen.devicePixelRatio() : 1.0;
+}
+
+std::vector<QRect> X11Desktop::availableGeometries(const std::vector<const QScreen*>& screens) {
+    std::vector<QRect> out;
+    for (const QScreen* screen : screens) out.push_back(screen->availableGeometry());
+    if (!connection() || publishesWorkArea()) return out;
+    // Asked of the desktop once for every screen: sway's XWayland has neither a work area nor
+    // docks (sway itself says what its bars leave); elsewhere the docks' struts count.
+    const bool sway = windowManagerName() == QLatin1String("wlroots wm");
+    const std::vector<QRect> workspaces = sway ? swayWorkspaces() : std::vector<QRect>{};
+    std::optional<std::vector<ReservedEdge>> edges;
+    QSize root;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const QScreen& screen = *screens[i];
+        const auto workspace = std::find_if(workspaces.begin(), workspaces.end(),
+                                            [&](const QRect& w) { return w.intersects(screen.geometry()); });
+        if (workspace != workspaces.end()) {
+            out[i] = workspace->intersected(screen.geometry());
+            continue;
+        }
+        if (!edges) edges = struts(&root);
+        if (edges->empty()) continue;
+        const QRect native = nativeGeometry(screen);
+        const QRect free = freeArea(native, root, *edges);
+        const QRect logical(toLogical(screen, free.topLeft()), (QSizeF(free.size()) / scale(screen)).toSize());
+        out[i] = logical.intersected(screen.availableGeometry());
+    }
+    return out;
 }
 
 QString X11Desktop::windowManagerName() {

@@ -45,11 +45,17 @@ public:
     // What the reserved edges leave free of a screen's rectangle, in the root window's pixels.
     // A band that does not reach the screen leaves it alone.
     static QRect freeArea(const QRect& screen, const QSize& root, const std::vector<ReservedEdge>& edges);
-    // The part of the screen that panels and docks leave free, in Qt's coordinates: the
-    // toolkit's available geometry where the window manager publishes a work area; under sway's
-    // XWayland, its visible workspace there (asked over $SWAYSOCK: its bars are Wayland surfaces
-    // that X clients cannot see); else the screen less the docks' struts.
-    static QRect availableGeometry(const QScreen& screen);
+    // The part of each screen that panels and docks leave free, in Qt's coordinates and in the
+    // screens' order: the toolkit's available geometry where the window manager publishes a work
+    // area; under sway's XWayland, its visible workspace there (asked over $SWAYSOCK: its bars
+    // are Wayland surfaces that X clients cannot see); else the screen less the docks' struts.
+    // The desktop is asked once for all the screens.
+    static std::vector<QRect> availableGeometries(const std::vector<const QScreen*>& screens);
+    // A screen's rectangle in X pixels (device pixels), and a point in X pixels on that screen in
+    // Qt's coordinates: Qt keeps each screen's origin in X pixels and divides what lies inside
+    // by the screen's device pixel ratio (QT_SCALE_FACTOR, a 2x screen).
+    static QRect nativeGeometry(const QScreen& screen);
+    static QPoint toLogical(const QScreen& screen, QPoint native);
     // The rectangles of sway's visible workspaces, which leave out its bars and panels (Wayland
     // surfaces such as waybar, which X clients cannot see), asked over its IPC socket
     // ($SWAYSOCK). Empty without sway, or without a sound answer within a second.
@@ -57,6 +63,9 @@ public:
     // The name the window manager gives itself (_NET_WM_NAME on its _NET_SUPPORTING_WM_CHECK
     // window); empty without one or off X11. "wlroots wm" is sway's XWayland.
     static QString windowManagerName();
+
+private:
+    static double scale(const QScreen& screen);
 };
 
 // Calls back when a top-level window maps, unmaps or goes (a dock coming or going), once per
