@@ -6,7 +6,8 @@
 
 namespace glucolamp {
 
-WakeWatcher::WakeWatcher(std::function<void()> woke) : woke_(std::move(woke)), cancellable_(g_cancellable_new()) {
+WakeWatcher::WakeWatcher(std::function<void()> woke)
+    : woke_(std::move(woke)), cancellable_(g_cancellable_new()), network_([this] { woke_(); }) {
     // A connection of our own, made without blocking: a missing or hung system bus costs
     // nothing but this watcher's wake-ups.
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
@@ -18,18 +19,10 @@ WakeWatcher::WakeWatcher(std::function<void()> woke) : woke_(std::move(woke)), c
             nullptr, cancellable_, &WakeWatcher::onConnected, this);
         g_free(address);
     }
-    network_ = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
-    networkAvailable_ = g_network_monitor_get_network_available(network_);
-    // The property, not the network-changed signal: the NetworkManager backend (the one GLib
-    // picks wherever NetworkManager runs) tells a change of connectivity only by the property.
-    networkHandler_ = g_signal_connect(network_, "notify::network-available",
-                                       G_CALLBACK(&WakeWatcher::onNetworkAvailableChanged), this);
 }
 
 WakeWatcher::~WakeWatcher() {
     g_cancellable_cancel(cancellable_);  // the connection's callback then does not touch us
-    g_signal_handler_disconnect(network_, networkHandler_);
-    g_object_unref(network_);
     if (systemBus_) {
         g_dbus_connection_signal_unsubscribe(systemBus_, sleepSignal_);
         g_dbus_connection_close(systemBus_, nullptr, nullptr, nullptr);
@@ -59,14 +52,6 @@ void WakeWatcher::onPrepareForSleep(GDBusConnection*, const char*, const char*, 
     gboolean goingToSleep = TRUE;
     g_variant_get(parameters, "(b)", &goingToSleep);
     if (!goingToSleep) static_cast<WakeWatcher*>(data)->woke_();
-}
-
-void WakeWatcher::onNetworkAvailableChanged(GObject*, GParamSpec*, gpointer data) {
-    auto* self = static_cast<WakeWatcher*>(data);
-    const bool available = g_network_monitor_get_network_available(self->network_);
-    const bool cameBack = available && !self->networkAvailable_;
-    self->networkAvailable_ = available;
-    if (cameBack) self->woke_();
 }
 
 }  // namespace glucolamp

@@ -3,20 +3,19 @@
 #include <functional>
 #include <string>
 
+#include "linux/DefaultRouteWatcher.h"
+
 typedef struct _GCancellable GCancellable;
 typedef struct _GObject GObject;
-typedef struct _GParamSpec GParamSpec;
 typedef struct _GVariant GVariant;
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GNetworkMonitor GNetworkMonitor;
 
 namespace glucolamp {
 
 // Tells when the machine is back: woken from sleep (logind's PrepareForSleep(false) on the
-// system bus) or back on the network (GNetworkMonitor's network-available going from false to
-// true), so that the application can poll at once instead of showing an old reading until its
-// next tick.
+// system bus) or back on the network (a default route where there was none), so that the
+// application can poll at once instead of showing an old reading until its next tick.
 //
 // Supports: callbacks on the GLib main context that is the thread's default when the watcher
 // is made (the front ends' main loop); a system bus that is absent or slow (the connection is
@@ -34,15 +33,12 @@ private:
     static void onConnected(GObject* source, GAsyncResult* result, void* self);
     static void onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
                                   GVariant* parameters, void* self);
-    static void onNetworkAvailableChanged(GObject* monitor, GParamSpec* property, void* self);
 
     std::function<void()> woke_;
     GCancellable* cancellable_;
     GDBusConnection* systemBus_ = nullptr;
     unsigned sleepSignal_ = 0;
-    GNetworkMonitor* network_ = nullptr;
-    unsigned long networkHandler_ = 0;
-    bool networkAvailable_ = true;
+    DefaultRouteWatcher network_;
 };
 
 }  // namespace glucolamp

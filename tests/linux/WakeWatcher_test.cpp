@@ -1,16 +1,19 @@
 #include "linux/WakeWatcher.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
-#include "support/ChildWithLine.h"
 #include "support/PrivateBus.h"
-#include "support/ScopedEnv.h"
 
 namespace glucolamp {
 namespace {
@@ -117,55 +120,65 @@ TEST_F(WakeWatching, OnlyLogindIsListenedTo) {
     EXPECT_EQ(wakes, 0);
 }
 
-// NetworkManager as GLib's network monitor reads it: a process of its own (GLib asks it
-// synchronously while the watcher is made), switched by the test.
-class FakeNetworkManager {
+// A network namespace of the test's own for the calling thread (and the commands it runs), so
+// that routes can be added and removed as a network coming and going would; the thread's own
+// namespace is put back afterwards.
+class ScopedNetworkNamespace {
 public:
-    explicit FakeNetworkManager(const std::string& address)
-        : address_(address),
-          server_({"/usr/bin/python3", std::string(GLUCOLAMP_SOURCE_DIR) + "/tests/support/fake_network_manager.py",
-                   "--address=" + address}) {}
-    bool ready() const { return server_.firstLine() == "ready"; }
-    void set(bool up) {
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            address_.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        ASSERT_NE(connection, nullptr);
-        GVariant* reply =
-            g_dbus_connection_call_sync(connection, "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
-                                        "org.glucolamp.test.Network", "Set", g_variant_new("(b)", up), nullptr,
-                                        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-        EXPECT_NE(reply, nullptr);
-        if (reply) g_variant_unref(reply);
-        g_object_unref(connection);
+    ScopedNetworkNamespace() : previous_(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
+        if (previous_ >= 0 && ::unshare(CLONE_NEWNET) == 0)
+            entered_ = true;
+        else
+            error_ = std::strerror(errno);
     }
+    ~ScopedNetworkNamespace() {
+        if (entered_) ::setns(previous_, CLONE_NEWNET);
+        if (previous_ >= 0) ::close(previous_);
+    }
+    bool entered() const { return entered_; }
+    const std::string& error() const { return error_; }
 
 private:
-    std::string address_;
-    test::ChildWithLine server_;
+    int previous_;
+    bool entered_ = false;
+    std::string error_;
 };
 
-// Wherever NetworkManager runs, GLib's monitor is its NetworkManager backend, which tells a
-// change of connectivity by the network-available property alone.
-TEST_F(WakeWatching, TheNetworkComingBackThroughNetworkManagerCallsBackOnce) {
-    FakeNetworkManager network(systemBus.address());
-    ASSERT_TRUE(network.ready());
-    test::ScopedEnv backend("GIO_USE_NETWORK_MONITOR", "networkmanager");
-    ASSERT_NO_FATAL_FAILURE(watch());
-    const std::string monitor = G_OBJECT_TYPE_NAME(g_network_monitor_get_default());
-    if (monitor != "GNetworkMonitorNM")
-        GTEST_SKIP() << "GLib's monitor was made earlier in this process (" << monitor
-                     << "); ctest runs each test in a process of its own";
+void ip(const std::string& arguments) {
+    ASSERT_EQ(std::system(("ip " + arguments).c_str()), 0) << "ip " << arguments;
+}
 
-    network.set(true);
+// The kernel's own routing table, changed with ip(8) as a network coming and going changes it.
+TEST_F(WakeWatching, ADefaultRouteWhereThereWasNoneCallsBackOnce) {
+    ScopedNetworkNamespace namespace_;
+    if (!namespace_.entered()) GTEST_SKIP() << "no network namespace of the test's own: " << namespace_.error();
+    ip("link set lo up");
+    DefaultRouteWatcher network([&] { ++wakes; });
+    EXPECT_FALSE(network.hasDefaultRoute());
+
+    ip("route add default dev lo");
     EXPECT_TRUE(runUntil([&] { return wakes == 1; })) << "the network came back";
-    network.set(false);
+    ip("route add default dev lo metric 100");
+    ip("-6 route add default dev lo");
     runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(wakes, 1) << "a second route is no return";
+
+    ip("route del default dev lo");
+    ip("route del default dev lo metric 100");
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(network.hasDefaultRoute()) << "the IPv6 one is left";
+    ip("-6 route del default dev lo");
+    EXPECT_TRUE(runUntil([&] { return !network.hasDefaultRoute(); }));
     EXPECT_EQ(wakes, 1) << "losing the network is no wake";
-    network.set(true);
+
+    ip("-6 route add default dev lo");
     EXPECT_TRUE(runUntil([&] { return wakes == 2; }));
+
+    // A route found at the start is the state the watcher starts from, not a return.
+    DefaultRouteWatcher later([&] { ++wakes; });
+    EXPECT_TRUE(later.hasDefaultRoute());
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(wakes, 2);
 }
 
 TEST_F(WakeWatching, WithoutASystemBusNothingHappensAndNothingHangs) {
