@@ -63,7 +63,7 @@ std::optional<std::string> readBytes(const std::filesystem::path& file) {
 Loaded load(const std::filesystem::path& file) {
     const auto bytes = readBytes(file);
     if (!bytes) return Loaded{errno == ENOENT ? Loaded::State::Absent : Loaded::State::Unreadable};
-    json parsed = json::parse(*bytes, nullptr, false);
+    json parsed = json::parse(std::string_view(*bytes), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object() || jsonNestsDeeperThan(parsed, kMaxDepth))
         return Loaded{Loaded::State::Corrupt};
     return Loaded{Loaded::State::Object, std::move(parsed)};
