@@ -115,11 +115,11 @@ int main(int argc, char** argv) {
     });
     const int status = QApplication::exec();
 
-    // Nothing runs after its owner is gone: the running request ends now, the queued ones are
-    // dropped with what they hold, and the App goes before the parts it uses. The settings and
-    // the badge's frame are already on disk: both are written at every change.
-    services.processes.stopAll();
-    services.work.shutdown();
+    // Nothing runs after its owner is gone: the running request ends now (a keyring read under
+    // way too), the queued ones are dropped with what they hold, and the App goes before the
+    // parts it uses. The settings and the badge's frame are already on disk: both are written at
+    // every change.
+    services.stopWork();
     menu.dropChart();                               // its widget points into the App
     QCoreApplication::removePostedEvents(nullptr);  // results posted by the last request
     app.reset();

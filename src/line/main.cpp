@@ -82,11 +82,10 @@ int run() {
         // From here a second Ctrl-C or SIGTERM ends the process at once: GLib puts the default
         // actions back when the last source of a signal goes.
         for (guint source : signalSources) g_source_remove(source);
-        // A request under way is stopped (its curl killed and reaped), the queued ones are
-        // dropped, and a result posted too late to be applied goes with the App's last
-        // references before the platform parts go.
-        services.processes.stopAll();
-        services.work.shutdown();
+        // A request under way is stopped (its curl killed and reaped, a keyring read given up),
+        // the queued ones are dropped, and a result posted too late to be applied goes with the
+        // App's last references before the platform parts go.
+        services.stopWork();
         mainQueue.discardPending();
         app.reset();
     }

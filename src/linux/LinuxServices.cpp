@@ -9,6 +9,12 @@ LinuxServices::~LinuxServices() {
     work.shutdown();
 }
 
+void LinuxServices::stopWork() {
+    processes.stopAll();
+    secrets.giveUp();
+    work.shutdown();
+}
+
 std::filesystem::path LinuxServices::ownExecutable() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -32,6 +32,10 @@ struct LinuxServices {
                 notifier, autostart, browser, application, settings, secrets,     processes, interfaces};
     }
 
+    // For quitting: the running request's curl is stopped and reaped, a keyring read under way
+    // is given up, the queued work is dropped, and the work thread has ended on return.
+    void stopWork();
+
     SystemClock clock;
     LocalCalendar calendar;
     SettingsFile settings{SettingsFile::defaultPath()};

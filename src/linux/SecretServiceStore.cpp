@@ -141,6 +141,14 @@ public:
         return std::move(*waiting->outcome);
     }
 
+    // Gives up every call under way and every later one (giveUp), from any thread.
+    void requestGiveUp() {
+        wake([](gpointer data) {
+            static_cast<Loop*>(data)->giveUp();
+            return G_SOURCE_REMOVE;
+        });
+    }
+
 private:
     struct Call {
         Loop* loop = nullptr;
@@ -209,17 +217,25 @@ private:
         g_main_context_pop_thread_default(context_);
     }
 
-    void stop() {
-        stopping_ = true;
+    // Ends every call under way (a read as NoAnswer), dismisses an open prompt, and answers
+    // every later call so at once; the loop goes on running.
+    void giveUp() {
+        givenUp_ = true;
         endPrompt(failure(KeyringAnswer::NoAnswer), true);
-        if (inFlight_.empty()) {
-            g_main_loop_quit(mainLoop_);
-            return;
-        }
         // A cancel may finish its call at once, which changes inFlight_: take the list first.
         std::vector<CallPtr> calls;
         for (const auto& entry : inFlight_) calls.push_back(entry.second);
         for (const auto& call : calls) g_cancellable_cancel(call->cancellable);
+    }
+
+    void stop() {
+        stopping_ = true;
+        if (inFlight_.empty()) {
+            endPrompt(failure(KeyringAnswer::NoAnswer), true);
+            g_main_loop_quit(mainLoop_);
+            return;
+        }
+        giveUp();
         // Cancelled calls end at once; should one not, the loop still ends at a read's bound.
         GSource* timer = g_timeout_source_new(readBoundMs_);
         g_source_set_callback(
@@ -248,7 +264,7 @@ private:
     }
 
     void begin(const CallPtr& call) {
-        if (stopping_) {
+        if (stopping_ || givenUp_) {
             call->done(failure(KeyringAnswer::NoAnswer));
             return;
         }
@@ -552,6 +568,7 @@ private:
     std::unique_ptr<Prompt> prompt_;
     std::set<std::string> refused_;  // items whose prompt the user refused
     bool stopping_ = false;
+    bool givenUp_ = false;
     std::mutex postedMutex_;
     std::vector<CallPtr> posted_;
     std::thread thread_;
@@ -571,6 +588,10 @@ void SecretServiceStore::lookupAsync(const std::string& service, const std::stri
     loop_->start(Kind::Read, service, account, {}, [done = std::move(done)](Outcome outcome) {
         done(SecretLookup{outcome.ok, std::move(outcome.bytes), outcome.reason});
     });
+}
+
+void SecretServiceStore::giveUp() {
+    loop_->requestGiveUp();
 }
 
 bool SecretServiceStore::remove(const std::string& service, const std::string& account) {

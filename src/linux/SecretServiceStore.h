@@ -51,6 +51,10 @@ public:
     bool remove(const std::string& service, const std::string& account) override;
     bool store(const std::string& service, const std::string& account, const std::string& secret) override;
 
+    // For quitting: every call under way ends now (a read finds no answer, a write fails, an
+    // open prompt is dismissed), and every later call answers so at once. Returns at once.
+    void giveUp();
+
 private:
     class Loop;
     std::unique_ptr<Loop> loop_;

@@ -217,5 +217,40 @@ TEST(SecretServiceStalled, AStoreOutlastsAStallLongerThanAReadsBound) {
     EXPECT_EQ(store.lookup("org.glucolamp.test.Stalled", "token").bytes, "after");
 }
 
+// Quitting while the keyring is stuck: a call under way ends when the store gives up, not at
+// its bound (a write's is 10 s), and every later call answers at once. Giving up only stops the
+// waiting: a write the daemon has already been sent is still done when it resumes. The daemon
+// is stopped, so the test runs again in a session of its own.
+TEST(SecretServiceStalled, GivingUpEndsTheCallUnderWayAndEveryLaterOne) {
+    REQUIRE_PRIVATE_SESSION();
+    if (!test::isRunAgain("GLUCOLAMP_GIVEN_UP_KEYRING")) {
+        EXPECT_TRUE(
+            test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, "GLUCOLAMP_GIVEN_UP_KEYRING"))
+            << "the run in its own session failed";
+        return;
+    }
+    SecretServiceStore store;
+    ASSERT_TRUE(store.store("org.glucolamp.test.GivenUp", "token", "kept"));  // the service is open
+    {
+        test::StoppedKeyring stopped;
+        ASSERT_TRUE(stopped.stopped());
+        auto write =
+            std::async(std::launch::async, [&] { return store.store("org.glucolamp.test.GivenUp", "token", "sent"); });
+        std::promise<KeyringAnswer> read;
+        store.lookupAsync("org.glucolamp.test.GivenUp", "token",
+                          [&](SecretLookup found) { read.set_value(found.reason); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // both are on their way to the stopped daemon
+        store.giveUp();
+
+        const auto halfAWritesBound = std::chrono::duration<double>(SecretServiceStore::kWriteBoundSeconds / 2);
+        ASSERT_EQ(write.wait_for(halfAWritesBound), std::future_status::ready) << "the write waited for its bound";
+        EXPECT_FALSE(write.get());
+        EXPECT_EQ(read.get_future().get(), KeyringAnswer::NoAnswer);
+        EXPECT_EQ(store.lookup("org.glucolamp.test.GivenUp", "token").reason, KeyringAnswer::NoAnswer);
+        EXPECT_FALSE(store.store("org.glucolamp.test.GivenUp", "token", "never sent"));
+    }
+    EXPECT_NE(SecretServiceStore().lookup("org.glucolamp.test.GivenUp", "token").bytes, "never sent");
+}
+
 }  // namespace
 }  // namespace glucolamp
