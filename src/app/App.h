@@ -70,6 +70,10 @@ public:
     // A read-only view of the state.
     const AppState& state() const { return state_; }
 
+    // How soon the keyring is read again while it asks the user (unlock, or allow access), so
+    // that the answer counts at once rather than at the next poll.
+    static constexpr double kPromptRecheckSeconds = 2;
+
 private:
     explicit App(Platform& platform, CurlOptions curl);
     Time now() const { return platform_.clock.now(); }
@@ -86,6 +90,8 @@ private:
     void applyPoll(const PollOutcome& outcome);
     // Takes in what a keyring read said about the token.
     void learnSignedIn(KeyringAnswer keyring, bool hadToken);
+    // While the keyring shows its prompt, polls again in kPromptRecheckSeconds.
+    void recheckWhilePrompting();
     void render();
     std::string statusText() const;
     void loadHistory();
@@ -108,6 +114,7 @@ private:
     WakeRetry wakeRetry_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
     bool signInShown_ = false;           // the sign-in dialog has been open in this run
+    bool promptRecheckPosted_ = false;
 };
 
 }  // namespace glucolamp

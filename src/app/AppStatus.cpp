@@ -38,11 +38,25 @@ void App::learnSignedIn(KeyringAnswer keyring, bool hadToken) {
     state_.signedIn = hadToken;
 }
 
+// A read while the prompt is open joins it (no second prompt) and answers at once, so the next
+// one comes soon: "allow" signs in within seconds, "deny" shows the sign-in dialog as soon.
+void App::recheckWhilePrompting() {
+    if (promptRecheckPosted_) return;
+    promptRecheckPosted_ = true;
+    platform_.main.postAfter(kPromptRecheckSeconds, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->promptRecheckPosted_ = false;
+            self->poll();
+        }
+    });
+}
+
 // On the main thread, in the order the polls were submitted.
 void App::applyPoll(const PollOutcome& outcome) {
     state_.polling = false;
     const bool wasKnown = state_.signedIn.has_value();
     learnSignedIn(outcome.keyring, outcome.hadToken);
+    if (outcome.keyring == KeyringAnswer::Prompting) recheckWhilePrompting();
     if (!outcome.answer) {
         // No request: no token, or none known yet.
         if (!wasKnown && state_.signedIn == false && !signInShown_) {

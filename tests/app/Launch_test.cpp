@@ -199,6 +199,42 @@ TEST_F(Launch, AKeyringWithoutAnAnswerIsAskedAgainAtTheNextPoll) {
     EXPECT_EQ(fake.dialog.forms.size(), 1u) << "the dialog comes once";
 }
 
+// The keyring asking the user at start (KeePassXC's "allow access", an unlock): "подключение…"
+// and no dialog while its prompt is open, the keyring read again every few seconds; the user's
+// answer counts then, not at the next poll, and the rechecks end with it.
+class PromptAnswer : public Launch, public ::testing::WithParamInterface<bool /* allowed */> {};
+
+TEST_P(PromptAnswer, CountsWithinSecondsAndEndsTheRechecks) {
+    const bool allowed = GetParam();
+    fake.settings.setToken("t0ken");
+    fake.processes.setScript(test::answering(200, R"({"value":5.4})"));
+    fake.secrets.prompting = true;
+    auto app = App::create(fake.platform);
+    app->start();
+    fake.settle();
+    const auto reads = fake.secrets.lookupCount();
+    fake.advance(App::kPromptRecheckSeconds);
+    fake.settle();
+    EXPECT_EQ(fake.secrets.lookupCount(), reads + 1) << "read again while the prompt is open";
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
+    EXPECT_TRUE(fake.dialog.forms.empty());
+
+    fake.secrets.prompting = false;
+    fake.secrets.refusing = !allowed;
+    fake.advance(App::kPromptRecheckSeconds);
+    fake.settle();
+    EXPECT_EQ(fake.item.title, allowed ? "5,4" : "—");
+    EXPECT_EQ(fake.dialog.forms.size(), allowed ? 0u : 1u);
+    EXPECT_EQ(app->state().signedIn, allowed);
+    const auto readsAfterTheAnswer = fake.secrets.lookupCount();
+    fake.advance(20);  // short of the next poll
+    fake.settle();
+    EXPECT_EQ(fake.secrets.lookupCount(), readsAfterTheAnswer) << "no rechecks once answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllowOrDeny, PromptAnswer, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Allowed" : "Denied"; });
+
 // Launch, polls, menu openings, a chart range, a sign-in and a sign-out: every keyring read
 // runs on the work queue, none on the main thread.
 TEST_F(Launch, TheMainThreadNeverReadsTheKeyring) {

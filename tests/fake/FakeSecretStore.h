@@ -12,8 +12,8 @@ namespace glucolamp::fake {
 
 // Secrets in memory; `refusing` behaves as a locked keyring (reads find nothing, writes fail),
 // `silent` as one that does not answer in time (reads learn nothing, writes fail), `absent` as
-// no keyring on the bus at all. `onLookup` runs at every read, on the reader's thread (before
-// the store's lock is taken): for tests that check who reads.
+// no keyring on the bus at all, `prompting` as one showing its prompt. `onLookup` runs at every read, on the reader's
+// thread (before the store's lock is taken): for tests that check who reads.
 class FakeSecretStore : public SecretStore {
 public:
     SecretLookup lookup(const std::string& service, const std::string& account) override {
@@ -22,6 +22,7 @@ public:
         ++lookups_;
         if (absent) return {false, std::nullopt, KeyringAnswer::NoKeyring};
         if (silent) return {};
+        if (prompting) return {false, std::nullopt, KeyringAnswer::Prompting};
         auto it = items_.find({service, account});
         if (refusing) return {true, std::nullopt, KeyringAnswer::LockedOrRefused};
         if (it == items_.end()) return {true, std::nullopt, KeyringAnswer::NoItem};
@@ -50,7 +51,8 @@ public:
     std::atomic<bool> refusing = false;
     std::atomic<bool> silent = false;
     std::atomic<bool> absent = false;
-    std::function<void()> onLookup;  // set before the store is shared between threads
+    std::atomic<bool> prompting = false;  // reads answer that the keyring is asking the user
+    std::function<void()> onLookup;       // set before the store is shared between threads
 
 private:
     mutable std::mutex mutex_;
