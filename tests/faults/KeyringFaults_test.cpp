@@ -52,20 +52,11 @@ struct KeyringCase {
     friend void PrintTo(const KeyringCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// For a test that stops or locks the session's keyring, which every test sharing it would feel:
-// true in its second run, in a session of its own; in the first, runs that one and reports it.
-bool inASessionOfItsOwn(const char* marker) {
-    if (test::isRunAgain(marker)) return true;
-    EXPECT_TRUE(test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, marker))
-        << "the run in a session of its own failed";
-    return false;
-}
-
 class KeyringFaults : public ::testing::TestWithParam<KeyringCase> {
 protected:
     void SetUp() override {
         if (!std::getenv("GLUCOLAMP_IN_SESSION")) GTEST_SKIP() << "run inside tools/session.sh";
-        if (GetParam().keyring == Keyring::Locked && !inASessionOfItsOwn(kLockedMarker)) {
+        if (GetParam().keyring == Keyring::Locked && !test::inASessionOfItsOwn(kLockedMarker)) {
             ranElsewhere = true;
             return;
         }
@@ -163,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyringFaults,
 // daemon touches every test that shares it, so this runs again in a session of its own.
 TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
     if (!std::getenv("GLUCOLAMP_IN_SESSION")) GTEST_SKIP() << "run inside tools/session.sh";
-    if (!inASessionOfItsOwn("GLUCOLAMP_FAULTS_STALLED_KEYRING")) return;
+    if (!test::inASessionOfItsOwn("GLUCOLAMP_FAULTS_STALLED_KEYRING")) return;
     SecretServiceStore keyring;
     SpawnedProcess curl;
     fake::FakePlatform fake{fake::RealBackends{.secrets = &keyring, .processes = &curl}};
@@ -199,7 +190,7 @@ TEST(KeyringStalls, MidSessionThePollsGoOnWithTheTokenLastRead) {
 // own.
 TEST(KeyringStalls, AtStartTheStatusSaysConnectingUntilTheKeyringAnswers) {
     if (!std::getenv("GLUCOLAMP_IN_SESSION")) GTEST_SKIP() << "run inside tools/session.sh";
-    if (!inASessionOfItsOwn("GLUCOLAMP_FAULTS_STOPPED_AT_START")) return;
+    if (!test::inASessionOfItsOwn("GLUCOLAMP_FAULTS_STOPPED_AT_START")) return;
     test::SampleService service;
     service.acceptToken(kToken);
     service.script("/api/v1/current", {{200, R"({"value":5.4,"arrow":"→","ts":1799999990})"}});

@@ -178,17 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecretServiceUnreachable,
 // private session of its own and checks there.
 TEST(SecretServiceLocked, ReadsFindNothingAndWritesFail) {
     REQUIRE_PRIVATE_SESSION();
-    if (test::isRunAgain("GLUCOLAMP_LOCKED_KEYRING")) {
-        SecretServiceStore store;
-        ASSERT_TRUE(store.store("org.glucolamp.test.Locked", "token", "before"));
-        ASSERT_TRUE(test::lockLoginKeyring());
-        EXPECT_EQ(store.lookup("org.glucolamp.test.Locked", "token").bytes, std::nullopt);
-        EXPECT_FALSE(store.store("org.glucolamp.test.Locked", "token", "after"));
-        EXPECT_FALSE(store.remove("org.glucolamp.test.Locked", "token")) << "the locked item is still there";
-        return;
-    }
-    EXPECT_TRUE(test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, "GLUCOLAMP_LOCKED_KEYRING"))
-        << "the run in its own session failed";
+    if (!test::inASessionOfItsOwn("GLUCOLAMP_LOCKED_KEYRING")) return;
+    SecretServiceStore store;
+    ASSERT_TRUE(store.store("org.glucolamp.test.Locked", "token", "before"));
+    ASSERT_TRUE(test::lockLoginKeyring());
+    EXPECT_EQ(store.lookup("org.glucolamp.test.Locked", "token").bytes, std::nullopt);
+    EXPECT_FALSE(store.store("org.glucolamp.test.Locked", "token", "after"));
+    EXPECT_FALSE(store.remove("org.glucolamp.test.Locked", "token")) << "the locked item is still there";
 }
 
 // A keyring writing to a busy disk may answer a store seconds late; the store waits for it
@@ -196,12 +192,7 @@ TEST(SecretServiceLocked, ReadsFindNothingAndWritesFail) {
 // and then let go; it has to be this session's own, so the test runs again in one.
 TEST(SecretServiceStalled, AStoreOutlastsAStallLongerThanAReadsBound) {
     REQUIRE_PRIVATE_SESSION();
-    if (!test::isRunAgain("GLUCOLAMP_STALLED_KEYRING")) {
-        EXPECT_TRUE(
-            test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, "GLUCOLAMP_STALLED_KEYRING"))
-            << "the run in its own session failed";
-        return;
-    }
+    if (!test::inASessionOfItsOwn("GLUCOLAMP_STALLED_KEYRING")) return;
     SecretServiceStore store;
     ASSERT_TRUE(store.store("org.glucolamp.test.Stalled", "token", "before"));  // the service is open
     const pid_t daemon = test::keyringDaemon();
@@ -223,12 +214,7 @@ TEST(SecretServiceStalled, AStoreOutlastsAStallLongerThanAReadsBound) {
 // is stopped, so the test runs again in a session of its own.
 TEST(SecretServiceStalled, GivingUpEndsTheCallUnderWayAndEveryLaterOne) {
     REQUIRE_PRIVATE_SESSION();
-    if (!test::isRunAgain("GLUCOLAMP_GIVEN_UP_KEYRING")) {
-        EXPECT_TRUE(
-            test::runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, "GLUCOLAMP_GIVEN_UP_KEYRING"))
-            << "the run in its own session failed";
-        return;
-    }
+    if (!test::inASessionOfItsOwn("GLUCOLAMP_GIVEN_UP_KEYRING")) return;
     SecretServiceStore store;
     ASSERT_TRUE(store.store("org.glucolamp.test.GivenUp", "token", "kept"));  // the service is open
     {

@@ -35,4 +35,11 @@ bool isRunAgain(const std::string& marker) {
     return value && std::string(value) == "1";
 }
 
+bool inASessionOfItsOwn(const std::string& marker) {
+    if (isRunAgain(marker)) return true;
+    EXPECT_TRUE(runThisTestAgain({"bash", GLUCOLAMP_SOURCE_DIR "/tools/session.sh"}, marker))
+        << "the run in a session of its own failed";
+    return false;
+}
+
 }  // namespace glucolamp::test

@@ -15,4 +15,9 @@ bool runThisTestAgain(const std::vector<std::string>& launcher, const std::strin
 // Whether this process is such a run.
 bool isRunAgain(const std::string& marker);
 
+// For a test that stops or locks the session's keyring, which every test sharing it would feel:
+// true in its second run, in a session of its own (tools/session.sh); in the first, runs that
+// one, reports a failure of it, and returns false.
+bool inASessionOfItsOwn(const std::string& marker);
+
 }  // namespace glucolamp::test
