@@ -88,7 +88,7 @@ std::string SignIn::requestBody(const std::string& email, const std::string& pas
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void SignIn::run() {
+std::string SignIn::run() {
     dialog_.bringToFront();
     std::string message = hint();
     // The e-mail as last typed; it is also stored, but a refused write must not swap in an
@@ -96,17 +96,14 @@ void SignIn::run() {
     std::string email = settings_.email();
     for (;;) {
         const SignInAnswer answer = dialog_.run(form(message, email));
-        if (!answer.signIn) return;
+        if (!answer.signIn) return {};
         email = trimmedEmail(answer.email);
         settings_.setEmail(email);
         // This request holds the window's thread, which never waits on the keyring as well: it
         // carries the token as last read.
         const Verdict verdict = judge(net_.requestWithToken(settings_.lastKnownToken(), "/api/v1/auth/login",
                                                             requestBody(email, answer.password)));
-        if (verdict.token) {
-            if (!verdict.token->empty()) settings_.setToken(*verdict.token);
-            return;
-        }
+        if (verdict.token) return *verdict.token;
         message = verdict.message;
     }
 }

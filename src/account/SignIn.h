@@ -18,8 +18,10 @@ class SignIn {
 public:
     SignIn(SignInDialog& dialog, Settings& settings, Net& net) : dialog_(dialog), settings_(settings), net_(net) {}
 
-    // Returns when the user has signed in (a token is stored) or cancelled.
-    void run();
+    // Returns when the user has signed in or cancelled: the token the service gave, for the
+    // caller to store (the keyring is not written here, on the window's thread); empty when
+    // cancelled, or when the service gave an empty one.
+    std::string run();
 
     // "Тот же аккаунт, что в личном кабинете <host of the address the requests go to>."
     std::string hint();

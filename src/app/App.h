@@ -92,6 +92,8 @@ private:
     void learnSignedIn(KeyringAnswer keyring, bool hadToken);
     // While the keyring shows its prompt, polls again in kPromptRecheckSeconds.
     void recheckWhilePrompting();
+    // Stores the token in the keyring, or removes it when empty, on the work queue.
+    void writeToken(std::string token);
     void render();
     std::string statusText() const;
     void loadHistory();

@@ -85,7 +85,7 @@ void App::applyPoll(const PollOutcome& outcome) {
     PollDecision decision = decidePoll(state_.reading, answerOf(result));
     if (decision.reading) state_.reading = std::move(*decision.reading);
     if (decision.deleteToken) {
-        settings_.setToken("");
+        writeToken("");
         state_.signedIn = false;
     }
     if (decision.checkAlerts) checkAlerts();

@@ -54,6 +54,7 @@ TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
     fake.dialog.queueSignIn(std::string("  ") + kDemoEmail + "\t", kDemoPassword);
     app->signIn();
     EXPECT_EQ(fake.dialog.forms.size(), 1u);
+    fake.settle();  // the token's write and the poll that the login action started
     const std::string token = fake.settings.token();
     ASSERT_FALSE(token.empty());
     EXPECT_EQ(fake.settings.email(), kDemoEmail);
@@ -63,7 +64,6 @@ TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
     EXPECT_EQ(logins[0].contentType, "application/json");
     EXPECT_EQ(nlohmann::json::parse(logins[0].body),
               (nlohmann::json{{"email", kDemoEmail}, {"password", kDemoPassword}, {"device", "Mac"}}));
-    fake.settle();  // the poll that the login action started
     const auto polls = requestsTo("/api/v1/current");
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_EQ(polls[0].authorization, "Bearer " + token);

@@ -66,11 +66,12 @@ TEST_P(Outcomes, EachAnswerEndsTheLoopOrAsksAgainWithItsReason) {
     outputs.assign(c.outputs.begin(), c.outputs.end());
     for (std::size_t i = 0; i < c.outputs.size(); ++i) fake.dialog.queueSignIn("user@example.org", "password1");
     app->signIn();
+    EXPECT_EQ(fake.processes.runs().size(), c.outputs.size());
+    fake.settle();  // the token is stored on the work queue, and the poll follows
     EXPECT_EQ(messages(), c.messages);
     EXPECT_EQ(fake.settings.token(), c.token);
     EXPECT_EQ(fake.secrets.itemCount(), c.token.empty() ? 0u : 1u);
     EXPECT_EQ(fake.dialog.activations, 1);
-    EXPECT_EQ(fake.processes.runs().size(), c.outputs.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +140,7 @@ TEST_F(SignInScripted, TheLoginActionPollsAtOnceAfterSigningIn) {
     fake.dialog.queueSignIn("user@example.org", "password1");
     app->signIn();
     EXPECT_TRUE(app->state().polling);
-    EXPECT_EQ(fake.work.pendingCount(), 1u);
+    EXPECT_EQ(fake.work.pendingCount(), 2u) << "the token's write, then the poll that reads it";
 }
 
 TEST_F(SignInScripted, TheEmailIsTrimmedOfSpacesAndTabsAndStoredBeforeTheRequest) {

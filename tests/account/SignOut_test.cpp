@@ -43,9 +43,9 @@ TEST_F(SignOut, TheRequestCarriesTheTokenWhichGoesOnlyAfterIt) {
     ASSERT_TRUE(fake.work.runNext());
     EXPECT_EQ(fake.settings.token(), "tk-1");  // the final step waits on the main queue
     fake.main.runPending();
-    EXPECT_EQ(fake.settings.token(), "");
     EXPECT_EQ(app->state().signedIn, false);
-    fake.settle();  // the poll that follows reads the keyring on the work queue
+    EXPECT_EQ(fake.settings.token(), "tk-1");  // removed on the work queue, before the poll's read
+    fake.settle();
     EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
     EXPECT_TRUE(app->state().reading.empty());
     EXPECT_EQ(seen.size(), 1u);  // the poll found no token and sent nothing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "app/App.h"
@@ -235,13 +236,16 @@ TEST_P(PromptAnswer, CountsWithinSecondsAndEndsTheRechecks) {
 INSTANTIATE_TEST_SUITE_P(AllowOrDeny, PromptAnswer, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Allowed" : "Denied"; });
 
-// Launch, polls, menu openings, a chart range, a sign-in and a sign-out: every keyring read
-// runs on the work queue, none on the main thread.
-TEST_F(Launch, TheMainThreadNeverReadsTheKeyring) {
+// Launch, polls, menu openings, a chart range, a sign-in, a sign-out and a 401: every keyring
+// call (the reads, the sign-in's write, the removals) runs on the work queue, none on the main
+// thread.
+TEST_F(Launch, TheMainThreadNeverCallsTheKeyring) {
     fake.settings.setToken("t0ken");
     fake.processes.setScript(test::answering(200, R"({"value":5.4,"token":"n3w"})"));
+    std::map<std::string, int> calls;
     std::size_t onMain = 0;
-    fake.secrets.onLookup = [&] {
+    fake.secrets.onCall = [&](const char* call) {
+        ++calls[call];
         if (!fake.work.running()) ++onMain;
     };
     auto app = App::create(fake.platform);
@@ -259,7 +263,14 @@ TEST_F(Launch, TheMainThreadNeverReadsTheKeyring) {
     fake.settle();
     app->rebuildMenu();
     EXPECT_EQ(fake.menu.items[10].title, "Выйти (a@example.org)");
-    EXPECT_GT(fake.secrets.lookupCount(), 4u);
+    fake.processes.setScript(test::answering(401, "{}"));
+    fake.advance(30);
+    fake.settle();
+    EXPECT_EQ(fake.secrets.itemCount(), 0u) << "the service said 401";
+    EXPECT_EQ(app->state().signedIn, false);
+    EXPECT_GT(calls["lookup"], 4);
+    EXPECT_EQ(calls["store"], 1);
+    EXPECT_EQ(calls["remove"], 2);
     EXPECT_EQ(onMain, 0u);
 }
 

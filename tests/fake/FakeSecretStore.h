@@ -12,12 +12,13 @@ namespace glucolamp::fake {
 
 // Secrets in memory; `refusing` behaves as a locked keyring (reads find nothing, writes fail),
 // `silent` as one that does not answer in time (reads learn nothing, writes fail), `absent` as
-// no keyring on the bus at all, `prompting` as one showing its prompt. `onLookup` runs at every read, on the reader's
-// thread (before the store's lock is taken): for tests that check who reads.
+// no keyring on the bus at all, `prompting` as one showing its prompt. `onCall` runs at every
+// lookup, store and removal, on the caller's thread (before the store's lock is taken): for
+// tests that check who calls.
 class FakeSecretStore : public SecretStore {
 public:
     SecretLookup lookup(const std::string& service, const std::string& account) override {
-        if (onLookup) onLookup();
+        if (onCall) onCall("lookup");
         std::lock_guard lock(mutex_);
         ++lookups_;
         if (absent) return {false, std::nullopt, KeyringAnswer::NoKeyring};
@@ -29,12 +30,14 @@ public:
         return {true, it->second, KeyringAnswer::Found};
     }
     bool remove(const std::string& service, const std::string& account) override {
+        if (onCall) onCall("remove");
         std::lock_guard lock(mutex_);
         if (refusing || silent || absent) return false;
         items_.erase({service, account});
         return true;
     }
     bool store(const std::string& service, const std::string& account, const std::string& secret) override {
+        if (onCall) onCall("store");
         std::lock_guard lock(mutex_);
         if (refusing || silent || absent) return false;
         items_[{service, account}] = secret;
@@ -51,8 +54,8 @@ public:
     std::atomic<bool> refusing = false;
     std::atomic<bool> silent = false;
     std::atomic<bool> absent = false;
-    std::atomic<bool> prompting = false;  // reads answer that the keyring is asking the user
-    std::function<void()> onLookup;       // set before the store is shared between threads
+    std::atomic<bool> prompting = false;           // reads answer that the keyring is asking the user
+    std::function<void(const char* call)> onCall;  // set before the store is shared between threads
 
 private:
     mutable std::mutex mutex_;
