@@ -25,7 +25,7 @@ import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
 
-from e2e_support import BOUND, SampleService, children, store_token, stored_token
+from e2e_support import BOUND, SampleService, children, store_token, stored_token, wait_for
 
 LINE = os.environ["GLUCOLAMP_LINE"]
 # Well under curl's 15 s transfer limit, so that a quit that waits for the request fails; the
@@ -207,7 +207,7 @@ class LineTest(LineCase):
         line = self.start()
         got = line.line_where(lambda l: l["tooltip"] != "Glucolamp: подключение…")
         self.assertEqual(got, {"text": "—", "tooltip": "Glucolamp: войдите в аккаунт", "class": "stale"})
-        self.assertIsNone(stored_token())
+        wait_for("the token's removal, on the work thread", lambda: stored_token() is None)
         line.stop()
 
     def test_texts_from_the_service_stay_on_one_line(self):
