@@ -12,5 +12,5 @@ bash tools/install-deps.sh >&2
 if [[ ! -f build/release/build.ninja ]]; then cmake --preset release >/dev/null; fi
 cmake --build --preset release --target glucolamp glucolamp-sample-service >&2
 env -u GLUCOLAMP_IN_SESSION -u DISPLAY -u WAYLAND_DISPLAY bash tools/session.sh \
-  xvfb-run -a -s "-screen 0 1024x600x24" /usr/bin/python3 tools/screenshot.py \
+  bash tools/xvfb.sh -s "-screen 0 1024x600x24" /usr/bin/python3 tools/screenshot.py \
   build/release/src/desktop/glucolamp build/release/tools/sample-service/glucolamp-sample-service "$out"

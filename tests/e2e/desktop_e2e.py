@@ -2,7 +2,7 @@
 """glucolamp as a desktop user meets it: the real executable on an X server (Xvfb) with openbox
 as the window manager, trayer as the tray and xcompmgr compositing; the real curl against the
 sample service over HTTPS with a test CA; the real keyring of a private D-Bus session
-(tools/session.sh runs this file inside one, xvfb-run inside that). xdotool plays the user.
+(tools/session.sh runs this file inside one, tools/xvfb.sh inside that). xdotool plays the user.
 
 Screenshots of the dialog, the badge, the tray icon and the open menu are left in
 $GLUCOLAMP_ARTIFACTS. Every wait below is bounded; the bounds only keep a broken build from
@@ -143,8 +143,8 @@ def setUpModule():
         if "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
             return True
         if manager[0].poll() is not None:
-            # It gave up on the display (seen once on a loaded machine, although xvfb-run waits
-            # for the server): try again.
+            # It gave up on the display (seen on a loaded machine when the tests still ran under
+            # xvfb-run, which could hand two servers started together the same display): try again.
             time.sleep(0.5)
             manager[0] = start("openbox")
         return False
@@ -304,9 +304,11 @@ class DesktopTest(unittest.TestCase):
         self.app.stop()
 
         SHARED["app"] = Desktop(self.service, SHARED["config"])
-        again = wait_for("the badge after the restart", self.app.badge)[1]
         # The badge grows and shrinks with its text towards the left: its right edge is its place.
-        self.assertEqual((again[0] + again[2], again[1]), (moved[0] + moved[2], moved[1]))
+        # It may be seen between its first text and the reading (resized, not yet moved back).
+        place = (moved[0] + moved[2], moved[1])
+        wait_for("the badge back at its place after the restart",
+                 lambda: (b := self.app.badge()) and (b[1][0] + b[1][2], b[1][1]) == place)
         self.assertIsNone(Screen.by_name(DIALOG_TITLE), "signed in: no dialog")
 
     def test_5_a_locked_badge_stays_put_and_every_press_is_a_click(self):

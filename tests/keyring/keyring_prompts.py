@@ -3,7 +3,7 @@ SecretServiceStore): the lookup makes the keyring show its prompt, waits for the
 a bound and without opening a second prompt, reads "allow" or the unlock password as the token
 and a refusal as signed out, without asking again.
 
-Runs under xvfb-run and dbus-run-session (see CMakeLists.txt): the display and the session bus
+Runs under tools/xvfb.sh and dbus-run-session (see CMakeLists.txt): the display and the session bus
 are this test's own. Every wait is for something to appear (a bus name, a window, a line)."""
 
 import os

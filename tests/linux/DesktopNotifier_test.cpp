@@ -125,7 +125,7 @@ std::map<std::string, std::int64_t> dunstHistory() {
 }
 
 // dunst, a real notification server, on the session bus and an X display of the test's own
-// (tests/CMakeLists.txt runs this under xvfb-run and dbus-run-session): its history shows the
+// (tests/CMakeLists.txt runs this under tools/xvfb.sh and dbus-run-session): its history shows the
 // urgency it understood.
 TEST(DunstServer, KeepsTheUrgentLowCritical) {
     if (!std::getenv("GLUCOLAMP_DUNST")) GTEST_SKIP() << "runs under its own display and bus (ctest linux_dunst)";
