@@ -2,9 +2,7 @@
 # Runs a command on an X server of its own (Xvfb) and stops the server afterwards, as
 # `xvfb-run -a` does, except that the server takes a free display number itself (-displayfd):
 # xvfb-run picks one by looking for lock files first, so two started at the same moment can
-# pick the same one, and one of them then cannot open its display. The server also never resets
-# (-noreset): by default it resets whenever its last client goes, and a window manager that
-# connects while a test's short-lived xprop is leaving finds no display.
+# pick the same one, and one of them then cannot open its display.
 # Usage: tools/xvfb.sh [-s "server arguments"] command [arguments...]
 # The default server arguments are xvfb-run's: -screen 0 1280x1024x24.
 set -euo pipefail
@@ -35,7 +33,7 @@ printf 'ffff 0000  0000  %04x %s %04x %s\n' "${#name}" "$(printf %s "$name" | od
   $((${#cookie} / 2)) "$cookie" | xauth -q -f "$XAUTHORITY" nmerge -
 
 # shellcheck disable=SC2086 # the server arguments are words
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset $server_args 3>"$folder/display" 2>"$folder/log" &
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp $server_args 3>"$folder/display" 2>"$folder/log" &
 server=$!
 for _ in $(seq 100); do
   [[ -s $folder/display ]] && break

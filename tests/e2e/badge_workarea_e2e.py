@@ -164,7 +164,7 @@ class FollowsTheWorkAreaTest(unittest.TestCase):
         self.assertFalse(saved_frame().get("placedByUser"))
 
         # The user drags it to the left and down a little.
-        x, y, w, h = badge()
+        x, y, w, h = wait_for("the badge", badge)
         subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "mousedown", "1",
                         "mousemove", str(x + w // 2 - 300), str(y + h // 2 + 30),
                         "mousemove", str(x + w // 2 - 600), str(y + h // 2 + 60), "mouseup", "1"],
@@ -245,7 +245,7 @@ class I3Test(unittest.TestCase):
         floating.wait(BOUND)
 
         # It drags as anywhere else. (Its width is the reading's by now, not the first "…"'s.)
-        x, y, w, h = badge()
+        x, y, w, h = wait_for("the badge", badge)
         subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "mousedown", "1",
                         "mousemove", str(x + w // 2 - 200), str(y + h // 2 + 100),
                         "mousemove", str(x + w // 2 - 400), str(y + h // 2 + 200), "mouseup", "1"],
