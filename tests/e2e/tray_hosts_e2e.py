@@ -294,7 +294,14 @@ class TrayHostTest(unittest.TestCase):
         else:
             area = panel
         print("the item's area:", area, file=sys.stderr)
-        red = wait_for("the low reading's red in the panel", lambda: points(shot(name), area, is_red))
+
+        def red_in_the_item():
+            # GNOME's top bar may still be laying the item out again for its new label: look
+            # where it is now, not where it was first seen.
+            where = (self.item_box() or area) if HOST == "gnome" else area
+            return points(shot(name), where, is_red)
+
+        red = wait_for("the low reading's red in the panel", red_in_the_item)
         crop(name, panel, self.artifact(f"tray-{HOST}-panel.png"), scale=2)
         left = min(x for x, _ in red)
         right = max(x for x, _ in red)
