@@ -19,28 +19,28 @@ namespace {
 // the bound only keeps a start from ever hanging on it.
 constexpr int kTableWaitMs = 1000;
 
-// The route's identity among the default routes: the family, the gateway, the device and the
-// metric, as the kernel tells them (a route is deleted with the same attributes).
-std::string routeKey(const nlmsghdr* header, const rtmsg* route) {
-    std::string key(1, static_cast<char>(route->rtm_family));
+// What a route message says that matters here, in one walk over its attributes: the routing
+// table (the header's byte, or the attribute for tables past 255) and the route's identity among
+// the default routes (the family, the gateway, the device and the metric, as the kernel tells
+// them: a route is deleted with the same attributes).
+struct RouteInTable {
+    unsigned table;
+    std::string key;
+};
+
+RouteInTable readRoute(const nlmsghdr* header, const rtmsg* route) {
+    RouteInTable read{route->rtm_table, std::string(1, static_cast<char>(route->rtm_family))};
     int length = static_cast<int>(RTM_PAYLOAD(header));
     for (auto* attribute = RTM_RTA(route); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
-        if (attribute->rta_type != RTA_GATEWAY && attribute->rta_type != RTA_OIF && attribute->rta_type != RTA_PRIORITY)
-            continue;
-        key += static_cast<char>(attribute->rta_type);
-        key.append(static_cast<const char*>(RTA_DATA(attribute)), RTA_PAYLOAD(attribute));
+        const auto type = attribute->rta_type;
+        if (type == RTA_TABLE && RTA_PAYLOAD(attribute) >= sizeof(__u32)) {
+            read.table = *static_cast<const __u32*>(RTA_DATA(attribute));
+        } else if (type == RTA_GATEWAY || type == RTA_OIF || type == RTA_PRIORITY) {
+            read.key += static_cast<char>(type);
+            read.key.append(static_cast<const char*>(RTA_DATA(attribute)), RTA_PAYLOAD(attribute));
+        }
     }
-    return key;
-}
-
-// The routing table a route belongs to: the header's byte, or the attribute for tables past 255.
-unsigned tableOf(const nlmsghdr* header, const rtmsg* route) {
-    unsigned table = route->rtm_table;
-    int length = static_cast<int>(RTM_PAYLOAD(header));
-    for (auto* attribute = RTM_RTA(route); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length))
-        if (attribute->rta_type == RTA_TABLE && RTA_PAYLOAD(attribute) >= sizeof(__u32))
-            table = *static_cast<const __u32*>(RTA_DATA(attribute));
-    return table;
+    return read;
 }
 
 }  // namespace
@@ -148,14 +148,15 @@ void DefaultRouteWatcher::takeMessages(const char* data, std::size_t size) {
         if (header->nlmsg_type != RTM_NEWROUTE && header->nlmsg_type != RTM_DELROUTE) continue;
         if (header->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg))) continue;
         const auto* route = static_cast<const rtmsg*>(NLMSG_DATA(header));
-        if (route->rtm_dst_len != 0 || route->rtm_type != RTN_UNICAST || tableOf(header, route) != RT_TABLE_MAIN)
-            continue;
+        if (route->rtm_dst_len != 0 || route->rtm_type != RTN_UNICAST) continue;
+        RouteInTable read = readRoute(header, route);
+        if (read.table != RT_TABLE_MAIN) continue;
         if (header->nlmsg_type == RTM_DELROUTE) {
-            routes_.erase(routeKey(header, route));
+            routes_.erase(read.key);
             continue;
         }
         const bool wasOff = routes_.empty();
-        routes_.insert(routeKey(header, route));
+        routes_.insert(std::move(read.key));
         if (wasOff && !readingTable_) wakePending_ = true;
     }
 }

@@ -230,12 +230,11 @@ private:
 
     void stop() {
         stopping_ = true;
+        giveUp();
         if (inFlight_.empty()) {
-            endPrompt(failure(KeyringAnswer::NoAnswer), true);
             g_main_loop_quit(mainLoop_);
             return;
         }
-        giveUp();
         // Cancelled calls end at once; should one not, the loop still ends at a read's bound.
         GSource* timer = g_timeout_source_new(readBoundMs_);
         g_source_set_callback(
@@ -264,7 +263,7 @@ private:
     }
 
     void begin(const CallPtr& call) {
-        if (stopping_ || givenUp_) {
+        if (givenUp_) {
             call->done(failure(KeyringAnswer::NoAnswer));
             return;
         }

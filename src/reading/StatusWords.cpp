@@ -12,8 +12,8 @@ namespace {
 // extensions) and the Cyrillic letters (U+0400-U+0482, U+048A-U+04FF). All are starters that
 // compose with nothing that follows, so text of them alone is in canonical form already; the
 // combining marks and Greek (U+0300-U+03FF), the Cyrillic marks (U+0483-U+0489), everything past
-// U+04FF and bytes that are not UTF-8 go through the normaliser. The words the service sends are of this kind, so
-// polling does not keep the normaliser's tables resident for the whole session.
+// U+04FF and bytes that are not UTF-8 go through the normaliser. The words the service sends are
+// of this kind, so polling does not keep the normaliser's tables resident for the whole session.
 bool composedAlready(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const auto lead = static_cast<unsigned char>(text[at]);
