@@ -9,6 +9,11 @@ App::App(Platform& p, CurlOptions curl)
       chart_(Rect{0, 0, 380, 190}),
       badge_(p.badgeWindow, settings_) {}
 
+App::~App() {
+    // The notifier may call from its own thread; from here on it calls nothing of ours.
+    platform_.notifier.onAcknowledged(nullptr);
+}
+
 std::shared_ptr<App> App::create(Platform& platform, CurlOptions curl) {
     return std::shared_ptr<App>(new App(platform, std::move(curl)));
 }
@@ -30,6 +35,11 @@ void App::start() {
 
     badgeOnScreen_ = false;  // the badge's window is made hidden
     placeBadge();
+    platform_.notifier.onAcknowledged([weak, &main = platform_.main] {
+        main.post([weak] {
+            if (auto app = weak.lock()) app->urgentRepeat_.acknowledge();
+        });
+    });
     platform_.notifier.prepare();
     // "подключение…" until the keyring has answered: the poll reads it on the work queue.
     render();
@@ -39,7 +49,10 @@ void App::start() {
         if (auto app = weak.lock()) app->poll();
     });
     platform_.main.addRepeatingTimer(15, [weak] {
-        if (auto app = weak.lock()) app->render();
+        if (auto app = weak.lock()) {
+            app->render();
+            app->checkTimedAlarms();
+        }
     });
 }
 

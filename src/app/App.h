@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "alerts/NoDataAlarm.h"
+#include "alerts/UrgentRepeat.h"
 #include "badge/Badge.h"
 #include "chart/ChartView.h"
 #include "net/Net.h"
@@ -36,6 +38,7 @@ struct AppState {
 class App : public std::enable_shared_from_this<App> {
 public:
     static std::shared_ptr<App> create(Platform& platform, CurlOptions curl = {});
+    ~App();
 
     // The start-up sequence, once the event loop runs: wires the views, shows the badge, draws
     // the status, polls and starts the timers. The poll reads the keyring off the main thread;
@@ -99,7 +102,10 @@ private:
     void loadHistory();
     void showSignIn();
     void checkAlerts();
-    void notify(const std::string& title, const std::string& body, bool force, Urgency urgency = Urgency::Normal);
+    // The alarms that follow the clock rather than a reading: the urgent low's repeated sound
+    // and the no-data alarm. After every poll and every redraw.
+    void checkTimedAlarms();
+    void notify(const Notification& notification, bool force);
     bool due(const std::string& key, double minutes);
     // Shows or hides the badge as the setting says, or shows it when no tray shows the item.
     void placeBadge();
@@ -114,6 +120,8 @@ private:
     Badge badge_;
     AppState state_;
     WakeRetry wakeRetry_;
+    UrgentRepeat urgentRepeat_;
+    NoDataAlarm noDataAlarm_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
     bool signInShown_ = false;           // the sign-in dialog has been open in this run
     bool promptRecheckPosted_ = false;

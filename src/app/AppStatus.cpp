@@ -83,6 +83,9 @@ void App::applyPoll(const PollOutcome& outcome) {
         });
     }
     PollDecision decision = decidePoll(state_.reading, answerOf(result));
+    // A measurement of its own time; without a "ts" every accepted answer counts as new.
+    if (decision.checkAlerts && (!decision.reading->ts || decision.reading->ts != state_.reading.ts))
+        noDataAlarm_.measurementArrived(now());
     if (decision.reading) state_.reading = std::move(*decision.reading);
     if (decision.deleteToken) {
         writeToken("");
@@ -92,6 +95,7 @@ void App::applyPoll(const PollOutcome& outcome) {
     if (decision.answeredWell) state_.lastGoodAnswer = now();
     state_.lastError = std::move(decision.lastError);
     render();
+    checkTimedAlarms();
 }
 
 void App::wokeUp() {

@@ -12,6 +12,7 @@ FakePlatform::FakePlatform(RealBackends real)
                calendar,
                dialog,
                notifier,
+               sounds,
                autostart,
                browser,
                application,

@@ -13,6 +13,7 @@
 #include "fake/FakeSecretStore.h"
 #include "fake/FakeSettingsStore.h"
 #include "fake/FakeSignInDialog.h"
+#include "fake/FakeSoundPlayer.h"
 #include "fake/FakeStatusItem.h"
 #include "fake/FakeWorkQueue.h"
 #include "fake/Trace.h"
@@ -58,6 +59,7 @@ public:
     FakeCalendar calendar;
     FakeSignInDialog dialog{trace};
     FakeNotifier notifier{trace};
+    FakeSoundPlayer sounds{trace};
     FakeAutostart autostart;
     FakeBrowser browser;
     FakeApplication application;

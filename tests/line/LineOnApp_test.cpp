@@ -48,9 +48,10 @@ protected:
         out += line;
         return true;
     }};
-    Platform platform{fake.clock,         fake.main,    fake.work,      item,           fake.menu,    fake.badgeWindow,
-                      fake.calendar,      fake.dialog,  fake.notifier,  fake.autostart, fake.browser, fake.application,
-                      fake.settingsStore, fake.secrets, fake.processes, fake.interfaces};
+    Platform platform{
+        fake.clock,       fake.main,          fake.work,     item,           fake.menu,      fake.badgeWindow,
+        fake.calendar,    fake.dialog,        fake.notifier, fake.sounds,    fake.autostart, fake.browser,
+        fake.application, fake.settingsStore, fake.secrets,  fake.processes, fake.interfaces};
 };
 
 struct StatusCase {
