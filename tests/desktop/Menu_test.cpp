@@ -181,7 +181,8 @@ TEST_F(QtMenuTest, TheMenuIsRebuiltBeforeTheTrayOpensIt) {
         ++rebuilds;
         build();
     };
-    menu.openBeside(QRect(900, 0, 24, 24));
+    menu.setClosingClickMs(0);
+    menu.openBeside(QRect(700, 0, 24, 24));
     EXPECT_EQ(rebuilds, 1);
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
     EXPECT_GE(menu.widget().geometry().top(), 24) << "below an icon at the top of the screen";
@@ -189,6 +190,53 @@ TEST_F(QtMenuTest, TheMenuIsRebuiltBeforeTheTrayOpensIt) {
     menu.openBeside(QRect(100, 560, 24, 24));
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
     EXPECT_LE(menu.widget().geometry().bottom(), 560) << "above an icon at the bottom of the screen";
+}
+
+// Clicking the item while its menu is open closes the menu, as menus do; the host's Activate for
+// the click that closed it (a click outside the menu, which Qt has taken already) opens nothing.
+TEST_F(QtMenuTest, AClickOnTheItemWhileTheMenuIsOpenClosesIt) {
+    int rebuilds = 0;
+    menu.onAboutToOpen = [&] {
+        ++rebuilds;
+        build();
+    };
+    const QRect item(700, 0, 24, 24);
+    menu.openBeside(item);
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    menu.openBeside(item);  // the second click
+    EXPECT_FALSE(menu.widget().isVisible());
+    menu.openBeside(item);  // that click's Activate arriving late
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu.widget().isVisible());
+    EXPECT_EQ(rebuilds, 1);
+
+    menu.setClosingClickMs(0);  // a later click opens it again
+    menu.openBeside(item);
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    EXPECT_EQ(rebuilds, 2);
+    // A chosen row closes the menu; the next click opens it at once.
+    menu.setClosingClickMs(QtMenu::kClosingClickMs);
+    QAction* refresh = menu.widget().actions()[7];
+    menu.widget().hide();  // as Qt does: the menu closes, then the row's action runs
+    refresh->trigger();
+    menu.openBeside(item);
+    EXPECT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+}
+
+// A status line longer than the chart is wide: the chart and its buttons take the menu's width.
+TEST_F(QtMenuTest, TheChartTakesTheWidthOfAWideMenu) {
+    items[0] = action(std::string(90, 'x') + " сахар медленно растёт", Command::None, false, false);
+    menu.setClosingClickMs(0);
+    menu.onAboutToOpen = [&] { build(); };
+    menu.openBeside(QRect(10, 0, 24, 24));
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    QAction* chartAction = menu.widget().actions()[1];
+    QWidget* widget = qobject_cast<QWidgetAction*>(chartAction)->defaultWidget();
+    const QRect row = menu.widget().actionGeometry(chartAction);
+    EXPECT_GT(row.width(), 380);
+    EXPECT_EQ(widget->width(), row.width());
+    EXPECT_EQ(chart.bounds().width, row.width());
+    EXPECT_EQ(chart.bounds().height, 190) << "room enough: the chart's own height";
 }
 
 TEST(QtMainQueueTest, TasksPostedFromAnotherThreadRunOnTheMainThreadInOrder) {
