@@ -75,7 +75,7 @@ private:
     // Declared after the menu so that it goes first, taking the chart's action with it.
     QObject holder_;
     QWidgetAction* chartAction_ = nullptr;
-    QElapsedTimer closed_;        // since the menu last closed
+    QElapsedTimer closed_;         // since the menu last closed
     bool closedByChoice_ = false;  // by choosing an item rather than a click elsewhere
     int closingClickMs_ = kClosingClickMs;
 };

@@ -51,7 +51,7 @@ class QtMenu;
 // The application's item in a StatusNotifierItem host (the tray of XFCE, Plasma, waybar, the
 // AppIndicator extension of GNOME Shell): the object /StatusNotifierItem under the bus name
 // org.kde.StatusNotifierItem-<pid>-1, announced to org.kde.StatusNotifierWatcher.
-// Supports: the title as the XAyatanaLabel (the plain title, which says in words when the reading is old) and as the icon's accessible description (with a guide of the widest usual
+// Supports: the title as the XAyatanaLabel and as the icon's accessible description (with a guide of the widest usual
 // title), the icon as images drawn for each usual size (16 to 64 px, and their doubles on a 2x screen): the value as
 // the tray icon shows it, or only the state's colour when the host shows the label beside the icon; the tooltip as
 // escaped text under the title "Glucolamp"; Activate and ContextMenu pop the application's menu up at the point the
@@ -86,7 +86,8 @@ public:
     void setSettleInterval(int ms) { settle_.setInterval(ms); }
     QString serviceName() const { return serviceName_; }
 
-    // The label's text from the next setTitle on (else the title's).
+    // The label's text from the next setTitle on, else the title's: the label is text without
+    // colour, and the plain title says in words when the reading is old.
     void setPlainTitle(const std::string& text);
     void setTitle(const std::string& text, const TextStyle& style);
     void setTooltip(const std::string& text);

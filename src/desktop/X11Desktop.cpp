@@ -303,9 +303,12 @@ std::vector<ScreenArea> X11Desktop::screenAreas() {
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen != primary) ordered.push_back(screen);
     const std::vector<QRect> free = availableGeometries(ordered);
-    const auto rect = [](const QRect& r) { return Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())}; };
+    const auto rect = [](const QRect& r) {
+        return Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+    };
     std::vector<ScreenArea> out;
-    for (std::size_t i = 0; i < ordered.size(); ++i) out.push_back(ScreenArea{rect(ordered[i]->geometry()), rect(free[i])});
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        out.push_back(ScreenArea{rect(ordered[i]->geometry()), rect(free[i])});
     return out;
 }
 

@@ -245,8 +245,8 @@ TEST(ChartFit, EveryLabelLiesInsideTheChartAtEverySize) {
                     const double w = fake::FakeCanvas::widthOf(op.text, op.style.font.size);
                     const double h = op.style.font.size * 1.3;
                     EXPECT_GE(op.from.x, 0) << op.text << " at :" << minute << ", " << hours << " h";
-                    EXPECT_LE(op.from.x + w, size.width) << op.text << " at :" << minute << ", " << hours << " h, "
-                                                         << size.width << " wide";
+                    EXPECT_LE(op.from.x + w, size.width)
+                        << op.text << " at :" << minute << ", " << hours << " h, " << size.width << " wide";
                     EXPECT_GE(op.from.y, 0) << op.text;
                     EXPECT_LE(op.from.y + h, size.height) << op.text << ", " << size.height << " high";
                 }

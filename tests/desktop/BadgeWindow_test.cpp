@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTransform>
 #include <algorithm>
-#include <vector>
 #include <fstream>
+#include <vector>
 
 #include "badge/Badge.h"
 #include "desktop/BadgeWidget.h"

@@ -6,9 +6,9 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QScreen>
 #include <QWidgetAction>
-#include <QPainter>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -22,9 +22,9 @@
 #include "desktop/QtStatusItem.h"
 #include "desktop/QtTestApp.h"
 #include "desktop/StatusIconImage.h"
-#include "menu/MenuRows.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeClock.h"
+#include "menu/MenuRows.h"
 #include "platform/BadgeWindow.h"
 #include "reading/DisplayState.h"
 

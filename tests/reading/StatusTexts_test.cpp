@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A measurement stamped ahead of the clock is as old as the silence at least.
         PlainTitleCase{"TsAhead", {{"value", "5.43"}, {"ts", secondsAgo(-120)}}, 240, "5,4·4м"},
         // "нет данных" is grey though fresh: the measurement's age says how old the value is.
-        PlainTitleCase{"NoDataStatus", {{"value", "6.1"}, {"status", "нет данных"}, {"ts", secondsAgo(130)}}, 10,
-                       "6,1·2м"},
+        PlainTitleCase{
+            "NoDataStatus", {{"value", "6.1"}, {"status", "нет данных"}, {"ts", secondsAgo(130)}}, 10, "6,1·2м"},
         PlainTitleCase{"NoValue", {{"status", "нет данных"}}, 600, "—"}),
     [](const auto& info) { return std::string(info.param.name); });
 
