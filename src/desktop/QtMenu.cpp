@@ -3,6 +3,7 @@
 #include <QActionEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidgetAction>
 #include <algorithm>
@@ -36,11 +37,22 @@ QtMenu::QtMenu() : menu_(std::make_unique<QMenu>()) {
     // The click that closes the menu is not passed on to the window under it: on the tray
     // icon or the badge it would open the menu again at once.
     menu_->setAttribute(Qt::WA_NoMouseReplay);
+    menu_->installEventFilter(&pressWatch_);
+    pressWatch_.onPressOutside = [this] { pressedOutside_ = true; };
     QObject::connect(menu_.get(), &QMenu::aboutToHide, &holder_, [this] {
         closed_.start();
-        closedByChoice_ = false;
+        closedByClick_ = pressedOutside_;
+        pressedOutside_ = false;
     });
-    QObject::connect(menu_.get(), &QMenu::triggered, &holder_, [this] { closedByChoice_ = true; });
+}
+
+bool QtMenu::PressWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!widget->rect().contains(press->position().toPoint()) && onPressOutside) onPressOutside();
+    }
+    return false;
 }
 
 QtMenu::~QtMenu() = default;
@@ -94,7 +106,7 @@ bool QtMenu::closesInstead() {
         menu_->hide();
         return true;
     }
-    return closed_.isValid() && !closedByChoice_ && closed_.elapsed() < closingClickMs_;
+    return closed_.isValid() && closedByClick_ && closed_.elapsed() < closingClickMs_;
 }
 
 void QtMenu::popUpBeside(const Rect& anchor) {

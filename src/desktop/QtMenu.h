@@ -75,8 +75,16 @@ private:
     // Declared after the menu so that it goes first, taking the chart's action with it.
     QObject holder_;
     QWidgetAction* chartAction_ = nullptr;
-    QElapsedTimer closed_;         // since the menu last closed
-    bool closedByChoice_ = false;  // by choosing an item rather than a click elsewhere
+    // Sees the presses that reach the open menu (a popup gets them all, also those outside it).
+    class PressWatch : public QObject {
+    public:
+        std::function<void()> onPressOutside;
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+    PressWatch pressWatch_;
+    bool pressedOutside_ = false;
+    QElapsedTimer closed_;        // since the menu last closed
+    bool closedByClick_ = false;  // by a press outside it (rather than a row, a key, a call)
     int closingClickMs_ = kClosingClickMs;
 };
 

@@ -201,24 +201,34 @@ TEST_F(QtMenuTest, AClickOnTheItemWhileTheMenuIsOpenClosesIt) {
         build();
     };
     const QRect item(700, 0, 24, 24);
+    // The host saw the click while the menu stayed open (its Activate comes while it is shown).
     menu.openBeside(item);
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
-    menu.openBeside(item);  // the second click
+    menu.openBeside(item);
     EXPECT_FALSE(menu.widget().isVisible());
-    menu.openBeside(item);  // that click's Activate arriving late
+    menu.openBeside(item);  // a third click opens it again
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    EXPECT_EQ(rebuilds, 2);
+
+    // The menu took the click (a press outside it closes it); the host's Activate for the same
+    // click comes after.
+    const QPoint onTheItem = menu.widget().mapFromGlobal(item.center());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(onTheItem), QPointF(item.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&menu.widget(), &press);
+    ASSERT_FALSE(menu.widget().isVisible());
+    menu.openBeside(item);
     QCoreApplication::processEvents();
     EXPECT_FALSE(menu.widget().isVisible());
-    EXPECT_EQ(rebuilds, 1);
-
+    EXPECT_EQ(rebuilds, 2);
     menu.setClosingClickMs(0);  // a later click opens it again
     menu.openBeside(item);
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
-    EXPECT_EQ(rebuilds, 2);
-    // A chosen row closes the menu; the next click opens it at once.
+    EXPECT_EQ(rebuilds, 3);
+
+    // Closed otherwise (a row chosen, Escape, the application), the next click opens it at once.
     menu.setClosingClickMs(QtMenu::kClosingClickMs);
-    QAction* refresh = menu.widget().actions()[7];
-    menu.widget().hide();  // as Qt does: the menu closes, then the row's action runs
-    refresh->trigger();
+    menu.widget().hide();
     menu.openBeside(item);
     EXPECT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
 }
