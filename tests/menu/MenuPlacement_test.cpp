@@ -31,6 +31,10 @@ struct PlaceCase {
     std::vector<ScreenArea> screens;
     Rect expected;
 };
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // clang-format off
 const PlaceCase kCases[] = {
     // A click in a 28 px top panel: the menu hangs from the panel's lower edge, at the click.
@@ -86,6 +90,10 @@ struct RoomCase {
     std::vector<ScreenArea> screens;
     Rect expected;
 };
+void PrintTo(const RoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // clang-format off
 const RoomCase kRooms[] = {
     // In a panel: the whole free area, which the menu then keeps to.
