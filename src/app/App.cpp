@@ -29,8 +29,7 @@ void App::start() {
         auto app = weak.lock();
         if (!app) return;
         app->rebuildMenu();
-        const Rect frame = app->badge_.window().frame();
-        app->platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
+        app->platform_.menu.popUpBeside(app->badge_.window().frame());
     };
 
     badgeOnScreen_ = false;  // the badge's window is made hidden

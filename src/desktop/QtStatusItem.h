@@ -40,7 +40,8 @@ private:
     QSize drawnFor_;
 };
 
-// A plain text as Qt's tooltips show it literally.
+// A plain text as Qt's tooltips show it literally: on one line (each of its lines on one) where
+// it fits on the screen, else wrapped.
 QString literalToolTip(const std::string& text);
 
 }  // namespace glucolamp

@@ -60,6 +60,10 @@ void TrayStatusItem::openMenuOnClick() {
     if (fallback_) fallback_->openMenuOnClick();
 }
 
+void TrayStatusItem::setPlainTitle(const std::string& text) {
+    sni_.setPlainTitle(text);
+}
+
 void TrayStatusItem::setTitle(const std::string& text, const TextStyle& style) {
     title_ = std::make_pair(text, style);
     sni_.setTitle(text, style);

@@ -30,6 +30,7 @@ public:
     ~TrayStatusItem() override;
 
     void openMenuOnClick() override;
+    void setPlainTitle(const std::string& text) override;
     void setTitle(const std::string& text, const TextStyle& style) override;
     void setTooltip(const std::string& text) override;
     bool shown() const override;
