@@ -21,6 +21,11 @@ FakePlatform::FakePlatform(RealBackends real)
                real.processes ? *real.processes : processes,
                interfaces} {}
 
+FakePlatform::~FakePlatform() {
+    work.dropAll();
+    main.dropAll();
+}
+
 void FakePlatform::settle() {
     for (;;) {
         const int ran = work.runAll() + main.runPending();

@@ -37,6 +37,9 @@ class FakePlatform {
 public:
     FakePlatform() : FakePlatform(RealBackends{}) {}
     explicit FakePlatform(RealBackends real);
+    // An App that queued work outlives the test's own reference to it: what the queues hold
+    // goes first, while every fake it may call on its way out still exists.
+    ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
