@@ -26,11 +26,7 @@ void App::start() {
         if (auto app = weak.lock()) app->loadHistory();
     };
     badge_.onClick = [weak] {
-        auto app = weak.lock();
-        if (!app) return;
-        app->rebuildMenu();
-        const Rect frame = app->badge_.window().frame();
-        app->platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
+        if (auto app = weak.lock()) app->popUpMenuUnderBadge();
     };
 
     badgeOnScreen_ = false;  // the badge's window is made hidden
@@ -54,6 +50,35 @@ void App::start() {
             app->checkTimedAlarms();
         }
     });
+    if (activateAfterStart_) activate();
+}
+
+void App::activate() {
+    if (!badgeOnScreen_) {  // not started yet
+        activateAfterStart_ = true;
+        return;
+    }
+    activateAfterStart_ = false;
+    if (signingIn_) {
+        platform_.dialog.bringToFront();
+        return;
+    }
+    // Before the keyring's first answer the menu shows "подключение…"; the answer itself opens
+    // the dialog when no token is stored.
+    if (state_.signedIn == false) {
+        signIn();
+        return;
+    }
+    if (*badgeOnScreen_)
+        popUpMenuUnderBadge();
+    else
+        platform_.item.openMenu();
+}
+
+void App::popUpMenuUnderBadge() {
+    rebuildMenu();
+    const Rect frame = badge_.window().frame();
+    platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});
 }
 
 void App::perform(Command command) {

@@ -22,8 +22,13 @@ public:
         trace_.push_back("item.tooltip");
     }
     bool shown() const override { return trayShown; }
+    void openMenu() override {
+        ++menuOpenings;
+        trace_.push_back("item.openMenu");
+    }
 
     bool menuAttached = false;
+    int menuOpenings = 0;
     std::string title;
     TextStyle style;
     std::string tooltip;
