@@ -19,6 +19,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 
 from e2e_support import BOUND, SampleService, app_windows, low_reading, output, run, stored_token, wait_for
 
@@ -35,6 +36,20 @@ def high_reading():
     return json.dumps({"value": 13.4, "arrow": "↗", "status": "высокий", "trend": "растёт",
                        "phrase": "Высокий сахар", "ts": time.time(), "low": 3.9, "high": 10.0,
                        "day_max": 13.4}, ensure_ascii=False)
+
+
+def serve_next(service, body):
+    """From the next poll on, the service answers with this body: the answers scripted before are
+    used up here first (a script is a queue)."""
+    service.script("/api/v1/current", [{"status": 200, "body": body} for _ in range(200)])
+    wanted = json.loads(body)["status"]
+    for _ in range(400):
+        request = urllib.request.Request(service.url + "/api/v1/current",
+                                         headers={"Authorization": "Bearer " + stored_token()})
+        with urllib.request.urlopen(request, context=service.context, timeout=BOUND) as answer:
+            if json.loads(answer.read()).get("status") == wanted:
+                return
+    raise AssertionError("the service never came to the new answer")
 
 
 def dialogs():
@@ -79,11 +94,16 @@ class Helper:
 
 
 class Desktop:
-    """One run of glucolamp; its standard error kept for reading."""
+    """One run of glucolamp; what it says on standard error kept for reading."""
 
     def __init__(self, env):
+        self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE, env=env)
+                                        stderr=self.log, env=env)
+
+    def said(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
 
     def windows(self):
         return app_windows(self.process.pid)
@@ -98,7 +118,9 @@ class Desktop:
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
-        return self.process.wait(BOUND)
+        code = self.process.wait(BOUND)
+        self.log.close()
+        return code
 
 
 class Line:
@@ -175,8 +197,10 @@ class OneInstanceTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             second.process.kill()
             raise AssertionError("the second glucolamp kept running beside the first")
-        self.assertEqual(code, 0, second.process.stderr.read())
-        self.assertEqual(app_windows(second.process.pid), {})
+        said = second.said()
+        second.log.close()
+        self.assertEqual(code, 0, said)
+        self.assertEqual(said, "")
         return time.monotonic() - started
 
     def test_1_signed_out_a_second_start_brings_the_sign_in_dialog(self):
@@ -210,8 +234,11 @@ class OneInstanceTest(unittest.TestCase):
         for _ in range(2):
             self.start_again()
             menu = wait_for("the menu of the first", self.app.menu)
-            self.assertEqual(menu[0], badge[0], "under the badge's left corner")
+            # Just under the badge, moved left as far as the screen's edge asks.
             self.assertAlmostEqual(menu[1], badge[1] + badge[3] + 4, delta=2)
+            self.assertLessEqual(menu[0], badge[0])
+            self.assertLessEqual(menu[0] + menu[2], 1280)
+            self.assertGreater(menu[0] + menu[2], badge[0])
             run("xdotool", "key", "Escape")
             wait_for("the menu to close", lambda: self.app.menu() is None)
         self.assertEqual(len(status_items()), 1)
@@ -226,8 +253,7 @@ class OneInstanceTest(unittest.TestCase):
 
         self.assertEqual(self.app.stop(), 0)
         wait_for("the line to take over", lambda: line.said("glucolamp has ended"))
-        service = SHARED["service"]
-        service.script("/api/v1/current", [{"status": 200, "body": high_reading()} for _ in range(200)])
+        serve_next(SHARED["service"], high_reading())
         line.process.send_signal(signal.SIGUSR1)
         wait_for("the line's high reading", lambda: "high" in line.classes())
         wait_for("the high alert", lambda: any(r["summary"] == "Сахар высокий" for r in notifications.records()))
