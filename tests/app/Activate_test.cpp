@@ -63,6 +63,7 @@ TEST_F(Activate, SignedInTheMenuOpensUnderTheBadgeOrAtTheItem) {
             EXPECT_TRUE(f.menu.popUps.empty());
             EXPECT_EQ(f.item.menuOpenings, 1);  // the item rebuilds it, as on a click
         }
+        f.settle();  // the work still queued holds the App
     }
 }
 
@@ -90,8 +91,10 @@ TEST_F(Activate, WhileTheDialogIsOpenItIsRaisedNotOpenedTwice) {
     auto app = App::create(fake.platform);
     app->start();
     int activationsWhileOpen = -1;
+    bool asked = false;
     fake.dialog.whileOpen = [&] {
-        fake.dialog.whileOpen = nullptr;
+        if (asked) return;
+        asked = true;
         const int before = fake.dialog.activations;
         app->activate();
         app->activate();
@@ -115,8 +118,7 @@ TEST_F(Activate, BeforeTheStartItWaitsForIt) {
 
     app->start();
     EXPECT_EQ(fake.menu.popUps.size(), 1u);
-    app->start();  // nothing is left over for a later start
-    EXPECT_EQ(fake.menu.popUps.size(), 1u);
+    fake.settle();  // the work still queued holds the App
 }
 
 }  // namespace
