@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake/FakeNotifier.h"
@@ -24,7 +25,9 @@ std::vector<std::string> titles(const std::vector<Notification>& posted) {
 
 // Each step: the desktop application came or went (a bool), or a post with a title.
 struct Step {
-    enum { Running, Gone, Post } what;
+    enum What { Running, Gone, Post };
+    Step(What w, std::string t = {}) : what(w), title(std::move(t)) {}
+    What what;
     std::string title;
 };
 
