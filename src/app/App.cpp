@@ -26,10 +26,7 @@ void App::start() {
         if (auto app = weak.lock()) app->loadHistory();
     };
     badge_.onClick = [weak] {
-        auto app = weak.lock();
-        if (!app) return;
-        app->rebuildMenu();
-        app->platform_.menu.popUpBeside(app->badge_.window().frame());
+        if (auto app = weak.lock()) app->popUpMenuUnderBadge();
     };
 
     badgeOnScreen_ = false;  // the badge's window is made hidden
@@ -53,6 +50,34 @@ void App::start() {
             app->checkTimedAlarms();
         }
     });
+    if (activateAfterStart_) activate();
+}
+
+void App::activate() {
+    if (!badgeOnScreen_) {  // not started yet
+        activateAfterStart_ = true;
+        return;
+    }
+    activateAfterStart_ = false;
+    if (signingIn_) {
+        platform_.dialog.bringToFront();
+        return;
+    }
+    // Before the keyring's first answer the menu shows "подключение…"; the answer itself opens
+    // the dialog when no token is stored.
+    if (state_.signedIn == false) {
+        signIn();
+        return;
+    }
+    if (*badgeOnScreen_)
+        popUpMenuUnderBadge();
+    else
+        platform_.item.openMenu();
+}
+
+void App::popUpMenuUnderBadge() {
+    rebuildMenu();
+    platform_.menu.popUpBeside(badge_.window().frame());
 }
 
 void App::perform(Command command) {

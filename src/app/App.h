@@ -66,6 +66,10 @@ public:
     void wokeUp();
     // A tray that shows the status item came or went: the badge is placed again.
     void trayChanged();
+    // The user started the application again while it runs: the sign-in dialog when signed
+    // out (the open one raised, never a second), otherwise the status menu, under the badge
+    // when the badge is on screen, else at the status item. Before start() it waits for it.
+    void activate();
 
     // What the front ends host and feed events to.
     ChartView& chart() { return chart_; }
@@ -101,6 +105,8 @@ private:
     std::string statusText() const;
     void loadHistory();
     void showSignIn();
+    // Rebuilds the menu and pops it up just under the badge's left corner.
+    void popUpMenuUnderBadge();
     void checkAlerts();
     // The alarms that follow the clock rather than a reading: the urgent low's repeated sound
     // and the no-data alarm. After every poll and every redraw.
@@ -124,6 +130,8 @@ private:
     NoDataAlarm noDataAlarm_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
     bool signInShown_ = false;           // the sign-in dialog has been open in this run
+    bool signingIn_ = false;             // the sign-in dialog is open now
+    bool activateAfterStart_ = false;
     bool promptRecheckPosted_ = false;
 };
 

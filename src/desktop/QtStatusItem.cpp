@@ -97,6 +97,10 @@ void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
     if (!menuAttached_) return;
     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
     if (slot() != drawnFor_) redraw();
+    openMenu();
+}
+
+void QtStatusItem::openMenu() {
     menu_.openBeside(tray_.geometry());
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/QtMenu.h"
 #include "desktop/QtStatusItem.h"
 
 namespace glucolamp {
@@ -78,6 +79,13 @@ void TrayStatusItem::setTooltip(const std::string& text) {
 
 bool TrayStatusItem::shown() const {
     return watcherPresent_ || xembedTrayPresent();
+}
+
+void TrayStatusItem::openMenu() {
+    if (fallback_)
+        fallback_->openMenu();
+    else
+        menu_.openBeside(QRect());
 }
 
 void TrayStatusItem::watcherChanged(const QString& newOwner) {

@@ -60,6 +60,10 @@ public:
     virtual void setPlainTitle(const std::string& text) { (void)text; }
     // Whether the desktop has a tray that shows the item; without one the badge must stay.
     virtual bool shown() const { return true; }
+    // Opens the status menu as a click on the item does (rebuilt first): beside the item where
+    // its place on screen is known, otherwise at the pointer. An item without a menu does
+    // nothing.
+    virtual void openMenu() {}
 };
 
 }  // namespace glucolamp
