@@ -55,8 +55,7 @@ TEST_F(Activate, SignedInTheMenuOpensUnderTheBadgeOrAtTheItem) {
         if (c.underBadge) {
             ASSERT_EQ(f.menu.popUps.size(), 1u);
             const Rect frame = f.badgeWindow.frame();
-            EXPECT_EQ(f.menu.popUps[0].x, frame.minX());
-            EXPECT_EQ(f.menu.popUps[0].y, frame.maxY() + 4);
+            EXPECT_EQ(f.menu.popUps[0], frame);  // beside the badge, as a click on it does
             EXPECT_FALSE(f.menu.items.empty()) << "rebuilt before it opens";
             EXPECT_EQ(f.item.menuOpenings, 0);
         } else {
