@@ -82,7 +82,7 @@ void App::applyPoll(const PollOutcome& outcome) {
             if (auto self = weak.lock()) self->poll();
         });
     }
-    PollDecision decision = decidePoll(state_.reading, answerOf(result));
+    PollDecision decision = decidePoll(state_.reading, answerOf(result), now());
     if (decision.reading) state_.reading = std::move(*decision.reading);
     if (decision.deleteToken) {
         writeToken("");
