@@ -84,8 +84,12 @@ def table():
            seen("—", "Glucolamp: нет связи с сервером", "stale"))]),
         ("a phrase with NUL",
          [(answer(normal("Сахар\u0000 в норме")), seen("5,4→", "Сахар в норме", "normal"))]),
-        ("{}", [(answer("{}"), seen("—", "Glucolamp: нет данных", "stale"))]),
-        ("all nulls", [(answer(body(value=None, status=None, phrase=None, ts=None)),
+        # Held, a reading is only replaced by one with a "ts"; these come after a failure
+        # emptied it.
+        ("{}", [(answer("", status=500), seen("—", "Glucolamp: сервер ответил 500", "stale")),
+                (answer("{}"), seen("—", "Glucolamp: нет данных", "stale"))]),
+        ("all nulls", [(answer("", status=500), seen("—", "Glucolamp: сервер ответил 500", "stale")),
+                       (answer(body(value=None, status=None, phrase=None, ts=None)),
                         seen("—", "Glucolamp: нет данных", "stale"))]),
     ]
 
