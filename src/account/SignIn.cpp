@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "json/JsonDepth.h"
 #include "net/Net.h"
 #include "net/WebAddress.h"
 #include "settings/Settings.h"
@@ -28,7 +29,7 @@ Verdict judge(const Net::Result& result) {
     if (!result) return {std::nullopt, kNoConnection};
     if (result->status == 401) return {std::nullopt, kWrongCredentials};
     if (result->status == 200) {
-        const auto json = nlohmann::json::parse(std::string_view(result->body), nullptr, false);
+        const auto json = parseJsonWithin(result->body, kMaxAnswerDepth);
         if (json.is_object()) {
             const auto token = json.find("token");
             if (token != json.end() && token->is_string()) return {token->get<std::string>(), {}};

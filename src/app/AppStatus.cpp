@@ -87,8 +87,9 @@ void App::applyPoll(const PollOutcome& outcome) {
             if (auto self = weak.lock()) self->poll();
         });
     }
-    PollDecision decision = decidePoll(state_.reading, answerOf(result));
-    // A measurement of its own time; without a "ts" every accepted answer counts as new.
+    PollDecision decision = decidePoll(state_.reading, answerOf(result), now());
+    // A measurement of its own time, trusted or not: a service stuck on one "ts" brings no new
+    // data. Without a "ts" every accepted answer counts as new.
     if (decision.checkAlerts && (!decision.reading->ts || decision.reading->ts != state_.reading.ts))
         noDataAlarm_.measurementArrived(now());
     if (decision.reading) state_.reading = std::move(*decision.reading);

@@ -37,11 +37,17 @@ void Badge::workAreaChanged() {
 void Badge::setReading(const std::string& text, const Color& background, const Color& foreground) {
     window_.setLabel(text, foreground);
     window_.setBackground(background);
-    const double wanted = std::max(kMinWidth, window_.labelWidth() + kLabelPadding);
     const Rect f = window_.frame();
+    double wanted = std::max(kMinWidth, window_.labelWidth() + kLabelPadding);
+    // Never wider than its screen's free area, so that all of it, and its click, stay in reach;
+    // the window shortens a label that does not fit.
+    if (const auto most = badgeMaxWidth(f, window_.screens())) wanted = std::min(wanted, std::max(kMinWidth, *most));
     // A point or less is left alone, so that rounding does not make the badge twitch.
     if (std::abs(f.width - wanted) <= 1) return;
-    window_.setFrame(Rect{f.maxX() - wanted, f.maxY() - kHeight, wanted, kHeight});
+    const Rect resized{f.maxX() - wanted, f.maxY() - kHeight, wanted, kHeight};
+    // Grown to the left, it may reach past the screen's edge: moved back into the free area,
+    // unless the user holds it (the drag decides first).
+    window_.setFrame(pressed_ ? resized : keptInFreeArea(resized, window_.screens()));
 }
 
 void Badge::setTooltip(const std::string& text) {

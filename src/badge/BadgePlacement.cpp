@@ -58,13 +58,23 @@ Rect moveInside(const Rect& frame, const Rect& area) {
     return r;
 }
 
+std::optional<double> badgeMaxWidth(const Rect& frame, const std::vector<ScreenArea>& screens) {
+    if (screens.empty()) return std::nullopt;
+    return homeScreen(frame, screens).available.width;
+}
+
 Rect badgePlace(const Rect& frame, bool placedByUser, const std::vector<ScreenArea>& screens) {
     if (screens.empty()) return frame;
     if (!placedByUser) {
         const Rect& free = screens.front().available;
-        return Rect{free.maxX() - kBadgeFirstRightGap - frame.width, free.minY() + kBadgeFirstTopGap, frame.width,
-                    frame.height};
+        return Rect{std::max(free.minX(), free.maxX() - kBadgeFirstRightGap - frame.width),
+                    free.minY() + kBadgeFirstTopGap, frame.width, frame.height};
     }
+    return keptInFreeArea(frame, screens);
+}
+
+Rect keptInFreeArea(const Rect& frame, const std::vector<ScreenArea>& screens) {
+    if (screens.empty()) return frame;
     for (const ScreenArea& s : screens)
         if (inside(frame, s.available)) return frame;
     return moveInside(frame, homeScreen(frame, screens).available);

@@ -1,5 +1,7 @@
 #include "chart/History.h"
 
+#include "json/JsonDepth.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,7 @@ std::vector<HistoryPoint> historyFromAnswer(std::int64_t status, std::string_vie
 }
 
 std::vector<HistoryPoint> historyFromBody(std::string_view body) {
-    const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    const auto json = parseJsonWithin(body, kMaxAnswerDepth);
     if (!json.is_object()) return {};  // also a parse error, which is discarded
     const auto points = json.find("points");
     if (points == json.end() || !points->is_array() || !allArraysOfNumbers(*points)) return {};

@@ -77,19 +77,23 @@ void BadgeWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), opaque);
     }
     painter.setFont(font_);
+    // The badge is never wider than its screen's free area: a label that does not fit there ends
+    // in "…" instead of being cut at both sides.
+    constexpr int kLabelMargin = 10;
+    const QString shown = QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width() - 2 * kLabelMargin);
     if (composited_ && clear) {
         // Over whatever lies behind: a halo in the theme's window colour keeps the text readable
         // on light and dark desktops alike.
         const QFontMetricsF metrics(font_);
-        const QPointF baseline((width() - metrics.horizontalAdvance(text_)) / 2,
+        const QPointF baseline((width() - metrics.horizontalAdvance(shown)) / 2,
                                (height() + metrics.ascent() - metrics.descent()) / 2);
         QPainterPath outline;
-        outline.addText(baseline, font_, text_);
+        outline.addText(baseline, font_, shown);
         painter.strokePath(outline,
                            QPen(palette().color(QPalette::Window), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     painter.setPen(text);
-    painter.drawText(rect(), Qt::AlignCenter, text_);
+    painter.drawText(rect(), Qt::AlignCenter, shown);
 }
 
 void BadgeWidget::resizeEvent(QResizeEvent* event) {

@@ -3,7 +3,10 @@
 #include <QActionEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidgetAction>
 #include <algorithm>
@@ -22,13 +25,32 @@ bool isToggle(Command command) {
            command == Command::ToggleLaunchAtLogin;
 }
 
+// The width a row's text may take on the narrowest screen's free area, less the menu's frame,
+// margins and check box column; 0 (no bound) without a screen.
+int rowTextRoom() {
+    constexpr int kRowChrome = 96;
+    int narrowest = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const int width = screen->availableGeometry().width();
+        if (narrowest == 0 || width < narrowest) narrowest = width;
+    }
+    return narrowest > kRowChrome ? narrowest - kRowChrome : 0;
+}
+
+QString literalMenuText(const std::string& title, const QFont& font, int room) {
+    QString text = QString::fromStdString(title);
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    // A text of the service's may be of any length: shortened with "…" before "&" is doubled,
+    // so that the width is measured on what is shown.
+    if (room > 0) text = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
+
 }  // namespace
 
 QString literalMenuText(const std::string& title) {
-    QString text = QString::fromStdString(title);
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return text;
+    return literalMenuText(title, QFont(), 0);
 }
 
 QtMenu::QtMenu() : menu_(std::make_unique<QMenu>()) {
@@ -81,7 +103,7 @@ void QtMenu::append(const MenuItem& item) {
             return;
         case MenuItem::Kind::Action: break;
     }
-    auto* action = new QAction(literalMenuText(item.title), menu_.get());
+    auto* action = new QAction(literalMenuText(item.title, menu_->font(), rowTextRoom()), menu_.get());
     action->setCheckable(item.checked || isToggle(item.command));
     action->setChecked(item.checked);
     action->setEnabled(item.enabled);

@@ -22,7 +22,8 @@ class Calendar;
 
 // The status menu over a QMenu.
 // Supports: items with literal titles ("&" doubled, so no mnemonic appears; a tab, which Qt
-// would take as the start of a shortcut text, becomes a space), checkmarks (the toggles show
+// would take as the start of a shortcut text, becomes a space; a title wider than the narrowest
+// screen shortened with "…"), checkmarks (the toggles show
 // an empty box when off), disabled rows whose state is final, separators, the chart item
 // (the hosted chart in a widget action; the same widget is reused by every rebuild), popping
 // up beside the tray icon or the badge, kept off the panel and the item it came from and inside

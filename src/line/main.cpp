@@ -59,8 +59,15 @@ int run() {
     {
         LinuxServices services;
         GlibMainQueue mainQueue;
-        LineStatusItem item(LineStatusItem::writerTo(STDOUT_FILENO),
-                            [loop] { g_main_loop_quit(loop); });  // the status bar went away
+        // A line goes out when a poll changed what is shown; the heap's free pages go back to the
+        // system then, so that an answer that needed much memory leaves none of it resident.
+        LineStatusItem item(
+            [write = LineStatusItem::writerTo(STDOUT_FILENO)](std::string_view line) {
+                const bool written = write(line);
+                malloc_trim(0);
+                return written;
+            },
+            [loop] { g_main_loop_quit(loop); });  // the status bar went away
         NullMenu menu;
         HeadlessBadgeWindow badgeWindow;
         TerminalSignInDialog dialog;
@@ -125,6 +132,12 @@ int main(int argc, char** argv) {
     // nearly all the time, so one malloc arena serves them without contention; an arena of each
     // thread's own would keep pages resident for the whole session. Set before any thread starts.
     mallopt(M_ARENA_MAX, 1);
+#endif
+#ifdef M_MMAP_THRESHOLD
+    // An answer's buffers (up to a megabyte of body, its copies, the parse) are mapped apart and
+    // given back whole when freed. Left to itself, malloc raises this bound after the first such
+    // buffer and keeps the next ones in its heap, resident for the rest of the session.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     const glucolamp::ProgramInfo program{"glucolamp-line", GLUCOLAMP_VERSION, glucolamp::kUsage};
     if (auto answer = glucolamp::readCommandLine(program, argc, argv)) {

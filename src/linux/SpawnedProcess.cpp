@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,9 +84,11 @@ public:
         ::kill(pid_, SIGKILL);
         Spawn::waitFor(pid_);
     }
-    void wait() {
-        Spawn::waitFor(pid_);
+    // The wait status (as waitpid gives it), -1 when it could not be had.
+    int wait() {
+        const int status = Spawn::waitFor(pid_);
         pid_ = -1;
+        return status;
     }
 
 private:
@@ -221,7 +224,8 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
     if (!exchange(input->write, output->read, run.input, run.outputLimit, out)) return std::nullopt;
     tracking.self.untrack(*pid);
     tracking.tracked = false;
-    child.wait();
+    const int status = child.wait();
+    if (run.onlyOnSuccess && (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) return std::nullopt;
     std::lock_guard lock(mutex_);
     if (stopping_) return std::nullopt;  // stopped midway: what it wrote is not a whole answer
     return out;

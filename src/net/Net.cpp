@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/WebAddress.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -17,9 +18,12 @@ Net::Net(Settings& settings, ChildProcess& processes, InterfaceList& interfaces,
     : settings_(settings), processes_(processes), interfaces_(interfaces), options_(std::move(options)) {}
 
 // The remembered route first, then the system's default, then each physical interface;
-// no route twice.
+// no route twice. A service on this machine is reached through the loopback device whatever a
+// request is bound to, so it is asked on the default route alone: a try bound to a network card
+// can only wait for the transfer limit.
 std::vector<Net::Route> Net::candidates() {
     std::vector<Route> routes;
+    if (isLoopbackAddress(settings_.url())) return {Route{}};
     if (auto remembered = working()) routes.push_back(*remembered);
     addOnce(routes, Route{});
     for (auto& name : physicalInterfaces()) addOnce(routes, Route{std::move(name)});

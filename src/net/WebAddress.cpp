@@ -1,6 +1,8 @@
 #include "net/WebAddress.h"
 
+#include <arpa/inet.h>
 #include <glib.h>
+#include <netinet/in.h>
 
 #include <memory>
 
@@ -64,6 +66,20 @@ std::string hostOf(std::string_view address) {
     const Uri uri = parsed(address);
     const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
     return host ? host : "";
+}
+
+bool isLoopbackAddress(std::string_view address) {
+    std::string host = hostOf(address);
+    for (char& c : host)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (host.ends_with('.')) host.pop_back();
+    if (host == "localhost" || host.ends_with(".localhost")) return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
 }
 
 std::string addressWithPath(std::string_view base, std::string_view path) {

@@ -19,6 +19,10 @@ bool isWebAddress(std::string_view text);
 // is not one or has no host.
 std::string hostOf(std::string_view address);
 
+// Whether the host of an absolute address names this machine: "localhost" (or a name under
+// it), an IPv4 address in 127.0.0.0/8, "::1", or an IPv4 loopback address mapped into IPv6.
+bool isLoopbackAddress(std::string_view address);
+
 // The address of a path (with its query) under a base address: the base's path without its
 // trailing slashes, then the path; the base's own query and fragment are left out. A base that
 // is not an absolute address is joined as text, without its leading and trailing slashes.

@@ -12,11 +12,15 @@ struct ChildRun {
     std::vector<std::string> args;  // without the program name
     std::string input;              // written in full to standard input, which is then closed
     std::size_t outputLimit = 0;    // more output than this stops the child; 0: no limit
+    // Whether only a program that exits with status 0 gives its output: one that ends with
+    // another status or by a signal then gives nothing, whatever it wrote.
+    bool onlyOnSuccess = false;
 };
 
 // Runs a program to its end and returns everything it wrote to standard output; nothing when
-// the program could not be started, or when it wrote more than the run's output limit (it is
-// then stopped without being read further). Standard error goes to the null device.
+// the program could not be started, when it wrote more than the run's output limit (it is then
+// stopped without being read further), or when the run asks for success and the program failed.
+// Standard error goes to the null device.
 class ChildProcess {
 public:
     virtual ~ChildProcess() = default;

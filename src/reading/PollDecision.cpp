@@ -1,5 +1,7 @@
 #include "reading/PollDecision.h"
 
+#include "reading/ReadingBounds.h"
+
 namespace glucolamp {
 namespace {
 
@@ -8,14 +10,16 @@ constexpr const char* kServerAnswered = "сервер ответил ";
 
 }  // namespace
 
-bool replacesHeld(const Reading& held, const Reading& incoming) {
-    const auto old = held.ts;
+bool replacesHeld(const Reading& held, const Reading& incoming, Time now) {
+    const auto old = trustedMeasurementTime(held, now);
     if (!old) return true;
     const auto fresh = incoming.ts;
-    return fresh && !(*fresh < *old);
+    if (!fresh) return false;
+    if (hasUntrustedMeasurementTime(incoming, now)) return true;
+    return !(*fresh < *old);
 }
 
-PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& answer) {
+PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& answer, Time now) {
     PollDecision decision;
     if (!answer) {
         decision.outcome = PollDecision::Outcome::NoAnswer;
@@ -25,7 +29,7 @@ PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& an
     if (answer->status == 200) {
         if (auto reading = readingFromBody(answer->body)) {
             decision.answeredWell = true;
-            if (replacesHeld(held, *reading)) {
+            if (replacesHeld(held, *reading, now)) {
                 decision.outcome = PollDecision::Outcome::Accepted;
                 decision.reading = std::move(*reading);
                 decision.checkAlerts = true;

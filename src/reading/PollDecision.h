@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Types.h"
 #include "reading/Reading.h"
 
 namespace glucolamp {
@@ -38,10 +39,12 @@ struct PollDecision {
 };
 
 // Whether an incoming reading replaces the held one, by "ts": the held one stays when its "ts"
-// is a number and the incoming "ts" is not, or is smaller. Every other case accepts, a
-// comparison with a not-a-number value included.
-bool replacesHeld(const Reading& held, const Reading& incoming);
+// is a time to trust (see trustedMeasurementTime) and the incoming one has no number for "ts",
+// or a smaller one. Every other case accepts: a held reading from the future (or with inf or
+// nan) never makes a later one count as older, and an incoming one from the future is shown as
+// it came.
+bool replacesHeld(const Reading& held, const Reading& incoming, Time now);
 
-PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& answer);
+PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& answer, Time now);
 
 }  // namespace glucolamp

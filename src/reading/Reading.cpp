@@ -38,6 +38,14 @@ std::string textOf(const nlohmann::json& value) {
     return value.dump();  // true or false
 }
 
+// A text member as the application shows it: a NUL (sent as \u0000) is dropped, since every
+// layer below (D-Bus strings, C strings of the notification and tray libraries) would end the
+// text there.
+std::string withoutNul(std::string text) {
+    std::erase(text, '\0');
+    return text;
+}
+
 bool isLeadingSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -84,19 +92,19 @@ Reading readingFromJson(const nlohmann::json& object) {
         else if (key == "day_max")
             reading.dayMax = readNumber(text);
         else if (key == "arrow")
-            reading.arrow = std::move(text);
+            reading.arrow = withoutNul(std::move(text));
         else if (key == "status")
-            reading.status = std::move(text);
+            reading.status = withoutNul(std::move(text));
         else if (key == "trend")
-            reading.trend = std::move(text);
+            reading.trend = withoutNul(std::move(text));
         else if (key == "phrase")
-            reading.phrase = std::move(text);
+            reading.phrase = withoutNul(std::move(text));
     }
     return reading;
 }
 
 std::optional<Reading> readingFromBody(std::string_view body) {
-    const auto parsed = nlohmann::json::parse(body, nullptr, false);
+    const auto parsed = parseJsonWithin(body, kMaxAnswerDepth);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return readingFromJson(parsed);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reading/ReadingBounds.h"
+
 namespace glucolamp {
 namespace {
 
@@ -12,6 +14,7 @@ constexpr const char* kMinutesUnit = "м";
 constexpr const char* kNoReadingPrefix = "Glucolamp: ";
 constexpr const char* kSilentPrefix = "Нет связи с сервером ";
 constexpr const char* kSilentMiddle = " мин. Последнее: ";
+constexpr const char* kNoData = "нет данных";
 
 constexpr std::int64_t kAgeShownAfterMinutes = 10;
 constexpr std::int64_t kSilentAfterMinutes = 3;
@@ -36,12 +39,12 @@ std::optional<std::int64_t> measurementAge(const Reading& data, Time now) {
 }
 
 std::string shortText(const Reading& data, Time now) {
-    const auto value = data.value;
+    const auto value = shownValue(data);
     if (!value) return kNoValue;
-    std::string text = oneDecimalWithComma(*value) + data.arrow;
+    std::string text = oneDecimalWithComma(*value) + cutText(data.arrow, kMaxArrowCharacters);
     if (const auto age = measurementAge(data, now); age && *age > kAgeShownAfterMinutes)
         text += kAgeSeparator + std::to_string(*age) + kMinutesUnit;
-    return text;
+    return cutText(text, kMaxTitleCharacters);
 }
 
 std::string plainTitle(const Reading& data, DisplayState display, Time lastOk, Time now) {
@@ -58,10 +61,13 @@ std::string plainTitle(const Reading& data, DisplayState display, Time lastOk, T
 }
 
 std::string tooltip(const Reading& data, Time lastOk, const std::string& lastError, Time now) {
-    if (data.empty()) return kNoReadingPrefix + lastError;
-    const std::string phrase = data.phrase;
+    // Never a bare "Glucolamp: ": an answer without a phrase says what it has, or that it has
+    // nothing to say.
+    if (data.empty()) return kNoReadingPrefix + (lastError.empty() ? std::string(kNoData) : lastError);
+    const bool hasPhrase = !data.phrase.empty();
+    const std::string phrase = hasPhrase ? data.phrase : !data.status.empty() ? data.status : std::string(kNoData);
     const auto minutes = truncatedToInt64((now - lastOk) / 60);
-    if (!minutes || *minutes < kSilentAfterMinutes) return phrase;
+    if (!minutes || *minutes < kSilentAfterMinutes) return hasPhrase ? phrase : kNoReadingPrefix + phrase;
     return kSilentPrefix + std::to_string(*minutes) + kSilentMiddle + phrase;
 }
 

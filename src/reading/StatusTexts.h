@@ -19,7 +19,8 @@ namespace glucolamp {
 std::optional<std::int64_t> measurementAge(const Reading& data, Time now);
 
 // The value with one decimal and a comma, the arrow, and the age once it exceeds 10 minutes
-// ("5,4↗·12м"); "—" without a usable value.
+// ("5,4↗·12м"); "—" without a value that can be a reading (see shownValue). A long arrow is cut
+// and the whole kept to kMaxTitleCharacters, each cut marked with "…".
 std::string shortText(const Reading& data, Time now);
 
 // The title for a host that shows it as bare text, without its colour: the title, and once the
@@ -29,8 +30,9 @@ std::string shortText(const Reading& data, Time now);
 // words must.
 std::string plainTitle(const Reading& data, DisplayState display, Time lastOk, Time now);
 
-// Without a reading, why ("Glucolamp: " and the last error); with one, its phrase, preceded by
-// how long the server has been silent once that is 3 minutes or more.
+// Without a reading, why ("Glucolamp: " and the last error, or "нет данных" when there was
+// none); with one, its phrase (or "Glucolamp: " and the status, or "нет данных", when it has
+// none), preceded by how long the server has been silent once that is 3 minutes or more.
 std::string tooltip(const Reading& data, Time lastOk, const std::string& lastError, Time now);
 
 // The value truncated toward zero, when it is finite and fits a signed 64-bit integer.

@@ -151,7 +151,7 @@ TEST_P(FirstAnswer, DecidesBetweenSignedInSignedOutAndConnecting) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FirstAnswer,
     ::testing::Values(
-        FirstReadCase{"Found",     FirstRead::Found,     0, "",                             true,         "Выйти ()"},
+        FirstReadCase{"Found",     FirstRead::Found,     0, "Glucolamp: нет данных",        true,         "Выйти ()"},
         FirstReadCase{"NoItem",    FirstRead::NoItem,    1, "Glucolamp: войдите в аккаунт", false,        "Войти…"},
         FirstReadCase{"Refused",   FirstRead::Refused,   1, "Glucolamp: войдите в аккаунт", false,        "Войти…"},
         FirstReadCase{"NoKeyring", FirstRead::NoKeyring, 1, "Glucolamp: войдите в аккаунт", false,        "Войти…"},

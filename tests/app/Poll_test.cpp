@@ -179,11 +179,11 @@ TEST_F(Poll, AfterA401TheNextPollMakesNoRequest) {
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
 }
 
-TEST_F(Poll, AGoodButEmptyAnswerLeavesOnlyTheProductName) {
+TEST_F(Poll, AGoodButEmptyAnswerSaysThereIsNoData) {
     fake.processes.setScript(answering(200, R"({"value":null})"));
     poll();
     EXPECT_TRUE(app->state().reading.empty());
-    EXPECT_EQ(fake.item.tooltip, "Glucolamp: ");
+    EXPECT_EQ(fake.item.tooltip, "Glucolamp: нет данных");
 }
 
 // The server goes silent after one good answer: the reading stays, its age and the silence

@@ -96,6 +96,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 Rect{84, 22, 70, 26}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// However long the label, the badge stays within its screen's free area, where its click is.
+TEST(Width, NeverWiderThanTheFreeAreaAndKeptOnIt) {
+    const struct {
+        const char* name;
+        Rect before;
+        double labelWidth;
+        Rect after;
+    } cases[] = {
+        {"label wider than the screen", Rect{1300, 8, 80, 26}, 2820, Rect{0, 8, 1440, 26}},
+        {"grown past the left edge", Rect{100, 8, 54, 26}, 380, Rect{0, 8, 400, 26}},
+        {"wide but fitting stays", Rect{1300, 8, 80, 26}, 380, Rect{980, 8, 400, 26}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform fake;
+        fake.badgeWindow.setScreen(Rect{0, 0, 1440, 900});
+        Badge badge(fake.badgeWindow, fake.settings);
+        fake.badgeWindow.setFrame(c.before);
+        fake.badgeWindow.fixedLabelWidth = c.labelWidth;
+        badge.setReading("x", Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+        EXPECT_EQ(fake.badgeWindow.frame(), c.after);
+        int clicks = 0;
+        badge.onClick = [&] { ++clicks; };
+        badge.mouseDown();
+        badge.mouseUp();
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
 TEST(PanelShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
     fake::FakePlatform fake;
     Badge badge(fake.badgeWindow, fake.settings);

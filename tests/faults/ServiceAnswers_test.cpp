@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      return answer;
                                  },
                                  kNoAnswer},
-                      // Written out recursively, a member nested this deep overflowed the stack.
+                      // Built, a member nested this deep took tens of megabytes that stayed with
+                      // the process; written out recursively, it overflowed the stack. Refused
+                      // from the bytes, before anything is built.
                       AnswerCase{"DeeplyNestedMember",
                                  [] {
                                      std::string body = test::ServicePaths::usableBody();
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  R"(,"deep":)" + std::string(100000, '[') + std::string(100000, ']'));
                                      return ScriptedAnswer{200, body};
                                  },
-                                 kUsable},
+                                 kUnusable},
                       AnswerCase{"NestingNeverClosed",
                                  [] {
                                      return ScriptedAnswer{200, std::string(100000, '[')};
@@ -95,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  kUnusable},
                       AnswerCase{"StatusLineAlone", [] { return raw("HTTP/1.1 200 OK\r\n"); }, kUnusable},
-                      AnswerCase{"ClosedMidBody", [] { return cutAfter(20); }, kUnusable},
+                      // Part of a body is no answer: curl did not finish the transfer.
+                      AnswerCase{"ClosedMidBody", [] { return cutAfter(20); }, kNoAnswer},
                       AnswerCase{"NotHttp", [] { return raw("\x16\x03\x01 garbage\r\n\r\n"); }, kNoAnswer},
                       AnswerCase{"ClosedWithoutAnswer",
                                  [] {

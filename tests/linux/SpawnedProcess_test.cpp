@@ -94,6 +94,27 @@ TEST(SpawnedProcess, OutputPastTheLimitStopsTheChildAndGivesNothing) {
     EXPECT_TRUE(noChildLeft());
 }
 
+// A run that asks for success takes only a program that exits with 0: what a failed one wrote
+// (curl's part of a body and its status line, say) is not its whole output.
+TEST(SpawnedProcess, FailedProgramGivesNothingWhenSuccessIsAsked) {
+    SpawnedProcess processes;
+    const struct {
+        const char* script;
+        std::optional<std::string> asked, notAsked;
+    } cases[] = {
+        {"printf 'part\n200'; exit 0", "part\n200", "part\n200"},
+        {"printf 'part\n200'; exit 18", std::nullopt, "part\n200"},
+        {"printf 'part\n200'; exit 1", std::nullopt, "part\n200"},
+        {"printf 'part\n200'; kill -TERM $$", std::nullopt, "part\n200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(processes.run({"/bin/sh", {"-c", c.script}, "", 0, true}), c.asked);
+        EXPECT_EQ(processes.run({"/bin/sh", {"-c", c.script}, "", 0, false}), c.notAsked);
+    }
+    EXPECT_TRUE(noChildLeft());
+}
+
 TEST(SpawnedProcess, ProgramThatCannotStartGivesNothing) {
     for (const char* program : {"/nonexistent/program", "/etc/hostname", "/tmp", "relative/program"}) {
         SCOPED_TRACE(program);

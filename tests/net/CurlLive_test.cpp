@@ -159,7 +159,9 @@ TEST_F(CurlLive, EveryHttpStatusComesBackWithItsBody) {
     }
 }
 
-TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
+// Only a transfer curl finished is an answer: curl's failure (its exit status) gives no result at
+// all, as a curl that cannot start does, whatever it wrote.
+TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
     Net net{fake.settings, processes, fake.interfaces, CurlOptions{.transferLimitSeconds = 1}};
     SilentListener silent;
     struct Case {
@@ -180,6 +182,12 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
          [&] {
              service.script("/api/v1/current", {{200, "", 0, true}, {200, "", 0, true}});
          }},
+        {"a body cut off before its announced length",
+         [&] {
+             ScriptedAnswer cut{200, R"({"value":5.4,"status":"норма","phrase":"обрезано"})"};
+             cut.truncateAfter = 10;
+             service.script("/api/v1/current", {cut, cut});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +195,7 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
         fake.settings.setUrl(service.url());
         setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
         c.arrange();
-        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
+        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
         EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
@@ -198,7 +206,7 @@ TEST_F(CurlLive, NoHttpAnswerGivesStatusZero) {
 TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
     const std::string written = ::testing::TempDir() + "glucolamp-curl-option-" + std::to_string(::getpid());
     fake.settings.setUrl("-o" + written);
-    EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), (Net::Response{0, ""}));
+    EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
     EXPECT_FALSE(std::ifstream(written + "/api/v1/current").good());
     EXPECT_TRUE(service.requests().empty());
 }

@@ -129,6 +129,14 @@ TEST_F(Curl, CommandLineAndConfigurationText) {
 
 // curl turns the \r and \n escapes of its configuration text back into line breaks, which
 // would end the header line and start lines of the token's choosing.
+// curl's exit status decides: a transfer it did not finish is no answer, whatever it wrote.
+TEST_F(Curl, OnlyAFinishedTransferIsAnAnswer) {
+    fake.processes.setScript([](const ChildRun&) { return std::optional<std::string>("{}\n200"); });
+    Net net(fake.settings, fake.processes, fake.interfaces);
+    net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    EXPECT_TRUE(onlyRun().onlyOnSuccess);
+}
+
 TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
     using namespace std::string_literals;
     for (const std::string& token :

@@ -175,6 +175,39 @@ TEST_F(Routes, UnreadableInterfaceListLeavesTheDefaultRoute) {
     EXPECT_EQ(tried(), std::vector<std::string>{kUnbound});
 }
 
+// A service on this machine answers through the loopback device alone: a try bound to a network
+// card could only wait for curl's time limit, holding every later poll.
+TEST_F(Routes, ServiceOnThisMachineIsAskedOnTheDefaultRouteOnly) {
+    const struct {
+        const char* url;
+        bool loopback;
+    } cases[] = {
+        {"https://127.0.0.1:8443", true},
+        {"http://127.3.4.5", true},
+        {"https://[::1]:8443/base/", true},
+        {"https://localhost", true},
+        {"https://LOCALHOST.:8443", true},
+        {"https://api.localhost", true},
+        {"https://[::ffff:127.0.0.1]", true},
+        {"https://cabinet.glucolamp.org", false},
+        {"https://10.0.0.1", false},
+        {"https://127.example.org", false},
+        {"https://[::2]", false},
+        {"https://localhost.example.org", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        fake.settings.setUrl(c.url);
+        startAfresh();
+        list({"eth0", "wlan0"});
+        answer({});
+        const auto from = fake.processes.runs().size();
+        EXPECT_EQ(net->request("/api/v1/current"), std::nullopt);
+        const std::vector<std::string> all{kUnbound, "eth0", "wlan0"};
+        EXPECT_EQ(tried(from), c.loopback ? std::vector<std::string>{kUnbound} : all);
+    }
+}
+
 TEST_F(Routes, EveryAttemptCarriesThePathAndTheBody) {
     list({"en0"});
     answer({{"en0", "{}\n200"}});

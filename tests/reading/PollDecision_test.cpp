@@ -26,11 +26,14 @@ Reading withTs(const std::optional<std::string>& ts) {
     return readingOf(members);
 }
 
+// The clock of these tables: every plain "ts" below lies in its past.
+constexpr Time kNow = 1000;
+
 class TsRule : public ::testing::TestWithParam<TsCase> {};
 
 TEST_P(TsRule, OlderReadingsAreDropped) {
     const auto& c = GetParam();
-    EXPECT_EQ(replacesHeld(withTs(c.held), withTs(c.incoming)), c.replaces);
+    EXPECT_EQ(replacesHeld(withTs(c.held), withTs(c.incoming), kNow), c.replaces);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TsRule,
@@ -44,8 +47,24 @@ INSTANTIATE_TEST_SUITE_P(Table, TsRule,
                                            TsCase{"StringAndNumberAlike", "500.5", "500.5", true},
                                            TsCase{"IncomingNan", "500", "nan", true},
                                            TsCase{"HeldNan", "nan", "400", true},
-                                           // "nan" reads as a number, so a reading without "ts" stays out.
-                                           TsCase{"HeldNanIncomingWithoutTs", "nan", std::nullopt, false}),
+                                           // A held "ts" that is no time to trust holds nothing back.
+                                           TsCase{"HeldNanIncomingWithoutTs", "nan", std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A "ts" ahead of the clock by more than the tolerance, or not finite, is no measurement time:
+// such a reading is shown as it came, and never makes a later one count as older.
+INSTANTIATE_TEST_SUITE_P(FromTheFuture, TsRule,
+                         ::testing::Values(TsCase{"HeldAnHourAhead", "4600", "990", true},
+                                           TsCase{"HeldInTheYear2100", "4102444800", "990", true},
+                                           TsCase{"HeldInfinity", "Infinity", "990", true},
+                                           TsCase{"HeldInf", "inf", "990", true},
+                                           TsCase{"Held1e300", "1e300", "990", true},
+                                           TsCase{"HeldAheadIncomingWithoutTs", "4600", std::nullopt, true},
+                                           TsCase{"HeldJustWithinTolerance", "1120", "990", false},
+                                           TsCase{"HeldJustBeyondTolerance", "1120.5", "990", true},
+                                           TsCase{"IncomingFromTheFuture", "990", "4600", true},
+                                           TsCase{"IncomingMinusInfinity", "990", "-inf", true},
+                                           TsCase{"IncomingOlderStillDropped", "990", "900", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PollCase {
@@ -67,7 +86,7 @@ class Decision : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(Decision, FollowsTheTable) {
     const auto& c = GetParam();
-    const PollDecision d = decidePoll(c.held, c.answer);
+    const PollDecision d = decidePoll(c.held, c.answer, kNow);
     EXPECT_EQ(d.outcome, c.outcome);
     EXPECT_EQ(d.reading, c.data);
     EXPECT_EQ(d.answeredWell, c.answeredWell);

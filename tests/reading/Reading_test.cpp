@@ -111,22 +111,36 @@ TEST(ReadingConversion, EveryNumberReadsBackExactly) {
         EXPECT_EQ(readNumber(numberText(v)), v) << numberText(v);
 }
 
-TEST(ReadingConversion, AMemberNestedTooDeepToWriteOutIsDescribedByItsKind) {
+TEST(ReadingConversion, AMemberNestedWithinTheLimitIsWrittenOut) {
     const auto nested = [](char open, char close, std::size_t depth) {
         return std::string(depth, open) + std::string(depth, close);
     };
-    // Written out recursively, a hundred thousand levels overflowed the stack.
-    const auto r = readingFromBody(R"({"value":5.4,"status":)" + nested('[', ']', 100000) + R"(,"phrase":)" +
-                                   nested('[', ']', 64) + "}");
+    const auto r = readingFromBody(R"({"value":5.4,"status":)" + nested('[', ']', 63) + R"(,"phrase":)" +
+                                   nested('{', '}', 1) + "}");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->value, 5.4);
-    EXPECT_EQ(r->status, "[…]");
-    EXPECT_EQ(r->phrase, nested('[', ']', 64));
+    EXPECT_EQ(r->status, nested('[', ']', 63));
+    EXPECT_EQ(r->phrase, "{}");
+}
 
+// An answer nested deeper than any the service sends is refused from its bytes, before anything
+// is built: a hundred thousand levels would otherwise take tens of megabytes (and written out
+// recursively, overflowed the stack).
+TEST(ReadingConversion, AnAnswerNestedTooDeepIsNoReading) {
+    const auto nested = [](char open, char close, std::size_t depth) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    EXPECT_TRUE(readingFromBody(R"({"value":5.4,"x":)" + nested('[', ']', 63) + "}"));
+    EXPECT_FALSE(readingFromBody(R"({"value":5.4,"x":)" + nested('[', ']', 64) + "}"));
+    EXPECT_FALSE(readingFromBody(R"({"value":5.4,"status":)" + nested('[', ']', 400000) + "}"));
     std::string objects;
     for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
     objects += "1" + std::string(100000, '}');
-    EXPECT_EQ(readingFromBody(R"({"status":)" + objects + "}")->status, "{…}");
+    EXPECT_FALSE(readingFromBody(R"({"status":)" + objects + "}"));
+    // Brackets inside strings are text, not nesting.
+    const auto inText = readingFromBody(R"({"value":5.4,"phrase":")" + std::string(1000, '[') + R"(\"["})");
+    ASSERT_TRUE(inText);
+    EXPECT_EQ(inText->phrase, std::string(1000, '[') + "\"[");
 }
 
 TEST(ReadingConversion, OnlyAnObjectBodyIsAReading) {

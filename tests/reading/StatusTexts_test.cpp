@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"FromTheFuture", {{"value", "7"}, {"ts", secondsAgo(-7200)}}, "7,0"},
         TitleCase{"NearestDoubleAboveHalf", {{"value", "5.45"}}, "5,5"},
         TitleCase{"ExactTieToEven", {{"value", "5.25"}}, "5,2"},
-        TitleCase{"NegativeZeroKeepsItsSign", {{"value", "-0.04"}}, "-0,0"},
-        TitleCase{"Integral", {{"value", "12"}}, "12,0"},
+        TitleCase{"NegativeIsNoReading", {{"value", "-0.04"}}, "—"}, TitleCase{"Integral", {{"value", "12"}}, "12,0"},
         TitleCase{"ArrowUnchanged", {{"value", "3.9"}, {"arrow", " ↓↓ "}}, "3,9 ↓↓ "}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -122,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlainTitleCase{"NoValue", {{"status", "нет данных"}}, 600, "—"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the service may send that is no reading: the title says so ("—"), or shows what it can in
+// a few characters.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, ShortText,
+    ::testing::Values(
+        TitleCase{"LargestDouble", {{"value", "1e308"}}, "—"}, TitleCase{"Nan", {{"value", "NaN"}}, "—"},
+        TitleCase{"Infinity", {{"value", "Infinity"}}, "—"}, TitleCase{"MinusInf", {{"value", "-inf"}}, "—"},
+        TitleCase{"Zero", {{"value", "0"}}, "—"}, TitleCase{"ThirtyDigits", {{"value", std::string(30, '9')}}, "—"},
+        TitleCase{"JustAboveTheRange", {{"value", "1000.01"}}, "—"},
+        TitleCase{"TopOfTheRange", {{"value", "1000"}}, "1000,0"}, TitleCase{"MgPerDl", {{"value", "612"}}, "612,0"},
+        TitleCase{"SmallMmol", {{"value", "0.6"}}, "0,6"},
+        TitleCase{"LongArrowKeepsTheAge",
+                  {{"value", "5.4"}, {"arrow", std::string(100'000 / 3 * 3, 'x')}, {"ts", secondsAgo(3600)}},
+                  "5,4xxxxx…·60м"},
+        TitleCase{"ArrowCutBetweenFlags", {{"value", "5.4"}, {"arrow", "🇷🇺🇷🇺🇷🇺🇷🇺🇷🇺🇷🇺🇷🇺"}}, "5,4🇷🇺🇷🇺🇷🇺🇷🇺🇷🇺…"},
+        TitleCase{"ArrowOfSixKept", {{"value", "5.4"}, {"arrow", "↓↓↓↓↓↓"}}, "5,4↓↓↓↓↓↓"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TooltipCase {
     const char* name;
     Members data;          // as the service sent them
@@ -144,12 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Tooltip,
     ::testing::Values(
         TooltipCase{"Connecting", {}, kNow - kNever, "подключение…", "Glucolamp: подключение…"},
-        TooltipCase{"EmptyGoodAnswer", {}, 0, "", "Glucolamp: "},
+        TooltipCase{"EmptyGoodAnswer", {}, 0, "", "Glucolamp: нет данных"},
         TooltipCase{"ServerAnswered", {}, 0, "сервер ответил 500", "Glucolamp: сервер ответил 500"},
         TooltipCase{"PhraseAlone", {{"phrase", "В норме"}}, 179, "нет связи с сервером", "В норме"},
         TooltipCase{"JustUnderThreeMinutes", {{"phrase", "В норме"}}, 179.9, "", "В норме"},
         TooltipCase{"ThreeMinutes", {{"phrase", "В норме"}}, 180, "", "Нет связи с сервером 3 мин. Последнее: В норме"},
-        TooltipCase{"NoPhrase", {{"value", "5"}}, 600, "", "Нет связи с сервером 10 мин. Последнее: "},
+        TooltipCase{"NoPhraseSilent", {{"value", "5"}}, 600, "", "Нет связи с сервером 10 мин. Последнее: нет данных"},
+        TooltipCase{"NoPhrase", {{"value", "5"}}, 0, "", "Glucolamp: нет данных"},
+        TooltipCase{"NoPhraseButAStatus", {{"status", "норма"}}, 0, "", "Glucolamp: норма"},
+        TooltipCase{"PhraseWithNul", {{"phrase", std::string("Сахар\0 в норме", 25)}}, 0, "", "Сахар в норме"},
         TooltipCase{"ClockSetBack", {{"phrase", "В норме"}}, -3600, "", "В норме"}),
     [](const auto& info) { return std::string(info.param.name); });
 

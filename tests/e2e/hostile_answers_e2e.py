@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""Answers of a broken or hostile service, in one table, through the real curl and the sample
+service to glucolamp-line (its JSON lines) and, where an X server is at hand, to the desktop
+application (its badge on screen, its status item's title and tooltip over D-Bus).
+
+Each row: the answers the service gives one after the other, and what the user must see after
+each of them. Before every row a plain reading resets the state, so that no row depends on the
+one before. Every wait is bounded; the bounds only keep a broken build from hanging the run."""
+
+import json
+import os
+import queue
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from e2e_support import BOUND, SampleService, store_token
+
+LINE = os.environ["GLUCOLAMP_LINE"]
+DESKTOP = os.environ.get("GLUCOLAMP_DESKTOP")
+# The resident memory glucolamp-line may keep after the deepest answer, in kB.
+LINE_RESIDENT_LIMIT_KB = 8 * 1024
+
+
+def body(**members):
+    return json.dumps(members, ensure_ascii=False)
+
+
+def normal(phrase, value=5.4, ts=None, **more):
+    return body(value=value, arrow="→", status="норма", trend="стабильно", phrase=phrase,
+                ts=time.time() if ts is None else ts, **more)
+
+
+def answer(text, **more):
+    return dict({"status": 200, "body": text}, **more)
+
+
+def seen(text=None, tooltip=None, cls=None, check=None):
+    """What the user must see: the title, the tooltip, the colour class, and any further check of
+    the title (the badge's width among them)."""
+    return {"text": text, "tooltip": tooltip, "class": cls, "check": check}
+
+
+DEEP = 400_000
+ARROW = "↗" * (100_000 // 3)
+
+# name, [(answer, what the user sees after it), ...]; made when a row runs, so that its times
+# are those of the moment.
+def table():
+    return [
+        ("future ts, then a normal reading",
+         [(answer(normal("из будущего", value=7.0, ts=time.time() + 3600)), seen("7,0→", "из будущего", "normal")),
+          (answer(body(value=3.1, arrow="↘", status="низкий", trend="падает", phrase="Низкий сахар", ts=time.time())),
+           seen("3,1↘", "Низкий сахар", "low"))]),
+        ("ts in 2100, then a normal reading",
+         [(answer(normal("в 2100", ts=4102444800)), seen("5,4→", "в 2100", "normal")),
+          (answer(normal("сейчас", value=6.2)), seen("6,2→", "сейчас", "normal"))]),
+        ("ts \"Infinity\", then a normal reading",
+         [(answer(normal("бесконечность", ts="Infinity")), seen("5,4→", "бесконечность", "normal")),
+          (answer(normal("после бесконечности", value=6.3)), seen("6,3→", "после бесконечности", "normal"))]),
+        ("ts 1e300, then a normal reading",
+         [(answer(normal("1e300", ts=1e300)), seen("5,4→", "1e300", "normal")),
+          (answer(normal("после 1e300", value=6.4)), seen("6,4→", "после 1e300", "normal"))]),
+        ("value NaN", [(answer(normal("NaN", value="NaN")), seen("—", "NaN", "normal"))]),
+        ("value Infinity", [(answer(normal("Infinity", value="Infinity")), seen("—", "Infinity", "normal"))]),
+        ("value -inf", [(answer(normal("-inf", value="-inf")), seen("—", "-inf", "normal"))]),
+        ("value 1e308", [(answer(normal("1e308", value=1e308)), seen("—", "1e308", "normal"))]),
+        ("value of 30 digits", [(answer(normal("30 цифр", value=int("9" * 30))), seen("—", "30 цифр", "normal"))]),
+        ("value an array", [(answer(normal("массив", value=[5.4])), seen("—", "массив", "normal"))]),
+        ("a 100 kB arrow",
+         [(answer(body(value=5.4, arrow=ARROW, status="норма", phrase="стрелка", ts=time.time())),
+           seen("5,4↗↗↗↗↗…", "стрелка", "normal"))]),
+        ("400,000 levels of nesting",
+         [(answer('{"value":5.4,"phrase":"глубоко","x":' + "[" * DEEP + "]" * DEEP + "}"),
+           seen("—", "Glucolamp: сервер ответил 200", "stale"))]),
+        ("a body cut off mid-transfer",
+         [(answer("", status=500), seen("—", "Glucolamp: сервер ответил 500", "stale")),
+          (answer(normal("обрезано " + "x" * 4000), truncate_after=100),
+           seen("—", "Glucolamp: нет связи с сервером", "stale"))]),
+        ("a phrase with NUL",
+         [(answer(normal("Сахар\u0000 в норме")), seen("5,4→", "Сахар в норме", "normal"))]),
+        # Held, a reading is only replaced by one with a "ts"; these come after a failure
+        # emptied it.
+        ("{}", [(answer("", status=500), seen("—", "Glucolamp: сервер ответил 500", "stale")),
+                (answer("{}"), seen("—", "Glucolamp: нет данных", "stale"))]),
+        ("all nulls", [(answer("", status=500), seen("—", "Glucolamp: сервер ответил 500", "stale")),
+                       (answer(body(value=None, status=None, phrase=None, ts=None)),
+                        seen("—", "Glucolamp: нет данных", "stale"))]),
+    ]
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+
+
+class Line:
+    """glucolamp-line with its own settings folder, its JSON lines read as they come."""
+
+    def __init__(self, service, folder):
+        config = os.path.join(folder, "config")
+        os.makedirs(os.path.join(config, "glucolamp"), exist_ok=True)
+        with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
+            json.dump({"url": service.url, "notify": False}, f)
+        env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+        self.process = subprocess.Popen([LINE], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, env=env)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        # Its first line comes once it handles SIGUSR1; before that the signal would end it.
+        self.first = self.lines.get(timeout=BOUND)
+        assert self.first is not None, "glucolamp-line ended at once"
+
+    def _read(self):
+        for raw in self.process.stdout:
+            self.lines.put(json.loads(raw))
+        self.lines.put(None)
+
+    def shows(self, want):
+        """Polls (SIGUSR1, again every second while nothing matches) until a line shows what the
+        row wants; the lines in between are passed over. Extra polls meet the row's last answer
+        again, which the service repeats."""
+        deadline = time.monotonic() + BOUND
+        last = None
+        while time.monotonic() < deadline:
+            self.process.send_signal(signal.SIGUSR1)
+            try:
+                while True:
+                    line = self.lines.get(timeout=1)
+                    if line is None:
+                        raise AssertionError("glucolamp-line closed its output")
+                    last = line
+                    if all(want[k] is None or line[k] == want[k] for k in ("text", "tooltip", "class")):
+                        return line
+            except queue.Empty:
+                pass
+        raise AssertionError(f"never shown: {want}; last line {last}")
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(BOUND)
+        self.process.stdout.close()
+        return code
+
+
+class HostileAnswers(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="glucolamp-hostile-")
+        cls.service = SampleService(cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def serve(self, answers):
+        """From now on these answers, the last one repeated for any poll beyond them."""
+        self.service.reset()
+        self.service.control("POST", "/_control/token", {"token": "hostile"})
+        self.service.script("/api/v1/current", answers + [answers[-1]] * 4)
+
+    def test_line(self):
+        store_token("hostile")
+        self.serve([answer(normal("начало"))])
+        line = Line(self.service, self.folder)
+        try:
+            line.shows(seen("5,4→", "начало", "normal"))
+            before = resident_kb(line.process.pid)
+            for index in range(len(table())):
+                with self.subTest(row=table()[index][0]):
+                    self.serve([answer(normal(f"сброс {index}", value=4.4))])
+                    line.shows(seen("4,4→", f"сброс {index}", "normal"))
+                    name, steps = table()[index]
+                    self.serve([a for a, _ in steps])
+                    for _, want in steps:
+                        got = line.shows(want)
+                        self.assertLessEqual(len(got["text"]), 24, got["text"])
+                    if name.startswith("400,000"):
+                        # Given back, not kept for the rest of the session.
+                        resident = resident_kb(line.process.pid)
+                        print(f"glucolamp-line resident memory: {before} kB before, {resident} kB after "
+                              f"the {DEEP}-level answer", flush=True)
+                        self.assertLessEqual(resident, LINE_RESIDENT_LIMIT_KB)
+            self.assertEqual(line.stop(), 0)
+        finally:
+            if line.process.poll() is None:
+                line.process.kill()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
