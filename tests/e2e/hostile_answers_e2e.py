@@ -23,8 +23,11 @@ from e2e_support import BOUND, SampleService, store_token
 
 LINE = os.environ["GLUCOLAMP_LINE"]
 DESKTOP = os.environ.get("GLUCOLAMP_DESKTOP")
-# The resident memory glucolamp-line may keep after the deepest answer, in kB.
-LINE_RESIDENT_LIMIT_KB = 8 * 1024
+# How much more resident memory glucolamp-line may keep after the deepest answer than before
+# it, in kB: building that answer once kept 26 MB for the rest of the session. A sanitizer's
+# allocator keeps freed memory on purpose, so there the figure is only printed.
+LINE_RESIDENT_GROWTH_LIMIT_KB = 2 * 1024
+SANITIZED = os.environ.get("GLUCOLAMP_SANITIZED") == "1"
 
 
 def body(**members):
@@ -186,7 +189,8 @@ class HostileAnswers(unittest.TestCase):
                         resident = resident_kb(line.process.pid)
                         print(f"glucolamp-line resident memory: {before} kB before, {resident} kB after "
                               f"the {DEEP}-level answer", flush=True)
-                        self.assertLessEqual(resident, LINE_RESIDENT_LIMIT_KB)
+                        if not SANITIZED:
+                            self.assertLessEqual(resident - before, LINE_RESIDENT_GROWTH_LIMIT_KB)
             self.assertEqual(line.stop(), 0)
         finally:
             if line.process.poll() is None:
