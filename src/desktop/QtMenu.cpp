@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidgetAction>
+#include <QWindow>
 #include <cmath>
 
 #include "desktop/ChartWidget.h"
@@ -75,13 +76,24 @@ void QtMenu::append(const MenuItem& item) {
 }
 
 void QtMenu::popUp(Point screenPoint) {
-    menu_->popup(QPoint(static_cast<int>(std::lround(screenPoint.x)), static_cast<int>(std::lround(screenPoint.y))));
+    show(QPoint(static_cast<int>(std::lround(screenPoint.x)), static_cast<int>(std::lround(screenPoint.y))));
+}
+
+void QtMenu::show(const QPoint& at) {
+    // Each time a window takes the focus, Qt connects its focusObjectChanged to the application,
+    // and disconnects it when the focus moves on. A closed popup loses its native window with
+    // the focus still in it, so that disconnect never comes, while the menu's QWindow lives on:
+    // every opening would leave one more connection behind (and one more call at each focus
+    // change). A closed menu has the focus nowhere, so whatever is still connected is stale.
+    if (QWindow* window = menu_->windowHandle(); window && !menu_->isVisible())
+        QObject::disconnect(window, &QWindow::focusObjectChanged, qApp, nullptr);
+    menu_->popup(at);
 }
 
 void QtMenu::openBeside(const QRect& anchor) {
     if (onAboutToOpen) onAboutToOpen();
     if (anchor.isEmpty()) {
-        menu_->popup(QCursor::pos());
+        show(QCursor::pos());
         return;
     }
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
@@ -90,7 +102,7 @@ void QtMenu::openBeside(const QRect& anchor) {
     const QSize size = menu_->sizeHint();
     const QPoint at =
         lowerHalf ? QPoint(anchor.left(), anchor.top() - size.height()) : anchor.bottomLeft() + QPoint(0, 1);
-    menu_->popup(at);
+    show(at);
 }
 
 }  // namespace glucolamp

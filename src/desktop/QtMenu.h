@@ -49,6 +49,8 @@ public:
     QMenu& widget() { return *menu_; }
 
 private:
+    void show(const QPoint& at);
+
     std::unique_ptr<QMenu> menu_;
     // Declared after the menu so that it goes first, taking the chart's action with it.
     QObject holder_;
