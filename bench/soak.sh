@@ -19,6 +19,11 @@
 # with SOAK_MENU_OPEN, default 0.15. SOAK_MENU_REFRESH=1 closes each menu by choosing "Обновить"
 # (by keyboard, the fifth row from the bottom) instead of Escape: every opening is then a poll too.
 # It starts its own private session (D-Bus, keyring) and X server when not run inside them.
+#
+# To see what a growth is made of, run glucolamp under heaptrack (heaptrack -o FILE glucolamp)
+# through two counts of openings, end it with SIGKILL (so that what it holds counts as kept), and
+# compare: heaptrack_print -f LONGER.zst -d SHORTER.zst -l 1. An allocation made once per opening
+# shows as N calls for a difference of N openings.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ "${GLUCOLAMP_IN_SESSION:-}" != 1 ]]; then
