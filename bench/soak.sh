@@ -57,7 +57,7 @@ usage() {
 }
 
 # How many requests for path $1 the sample service has answered so far.
-requests_for() { curl -s "$url/_control/requests" | grep -o "\"path\":\"$1[?\"]" | wc -l; }
+requests_for() { curl -s "$url/_control/requests" | { grep -o "\"path\":\"$1[?\"]" || true; } | wc -l; }
 
 # Reports the samples in file $1 ("count rss anon fds threads" per line, the first after the
 # warm-up), for $2 (what is counted) per $3.
@@ -130,7 +130,8 @@ wait_windows() {
 
 # glucolamp: a click on the badge opens the menu, Escape closes it, and again.
 soak_desktop() {
-  local app count=0 total=$((warm_openings + openings_n)) sample_every deadline x y w h badge missed=0
+  local app count=0 total=$((warm_openings + openings_n)) sample_every deadline x y w h badge missed=0 polls0 loads0
+  polls0=$(requests_for /api/v1/current) loads0=$(requests_for /api/v1/history) # the service may have served glucolamp-line
   openbox >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
@@ -142,7 +143,7 @@ soak_desktop() {
     echo "glucolamp: no badge appeared" >&2
     return 1
   }
-  for _ in $(seq 200); do (($(requests_for /api/v1/current) >= 1)) && break; sleep 0.1; done
+  for _ in $(seq 200); do (($(requests_for /api/v1/current) > polls0)) && break; sleep 0.1; done
   sleep 1 # the first answer is drawn
   badge=$(xdotool search --onlyvisible --pid "$app" | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$badge")"
@@ -174,8 +175,8 @@ soak_desktop() {
   sleep 0.5
   echo "$count $(usage "$app")" >>"$work/desktop-samples"
   echo "glucolamp, $((count - warm_openings)) menu openings from the badge (${w}x${h} px) after" \
-    "$warm_openings to warm up, in $((SECONDS - deadline + limit)) s, $(requests_for /api/v1/history) history loads," \
-    "$(requests_for /api/v1/current) polls, $missed clicks that opened nothing:"
+    "$warm_openings to warm up, in $((SECONDS - deadline + limit)) s, $(($(requests_for /api/v1/history) - loads0)) history loads," \
+    "$(($(requests_for /api/v1/current) - polls0)) polls, $missed clicks that opened nothing:"
   report "$work/desktop-samples" openings 1000
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
