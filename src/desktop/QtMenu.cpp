@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidgetAction>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -148,6 +149,13 @@ void QtMenu::open(const Rect& anchor, double gap) {
     fitChart(anchor, gap, screens);
     const QSize size = menu_->sizeHint();
     const Rect at = menuPlace(Size{double(size.width()), double(size.height())}, anchor, gap, screens);
+    // Each time a window takes the focus, Qt connects its focusObjectChanged to the application,
+    // and disconnects it when the focus moves on. A closed popup loses its native window with
+    // the focus still in it, so that disconnect never comes, while the menu's QWindow lives on:
+    // every opening would leave one more connection behind (and one more call at each focus
+    // change). A closed menu has the focus nowhere, so whatever is still connected is stale.
+    if (QWindow* window = menu_->windowHandle(); window && !menu_->isVisible())
+        QObject::disconnect(window, &QWindow::focusObjectChanged, qApp, nullptr);
     menu_->popup(QPoint(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y))));
 }
 

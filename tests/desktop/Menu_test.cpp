@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidgetAction>
+#include <QWindow>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,44 @@ TEST_F(QtMenuTest, TheChartTakesTheWidthOfAWideMenu) {
     EXPECT_EQ(widget->width(), row.width());
     EXPECT_EQ(chart.bounds().width, row.width());
     EXPECT_EQ(chart.bounds().height, 190) << "room enough: the chart's own height";
+}
+
+// How many connections carry window's focusObjectChanged to the application (Qt lists an
+// object's connections through the message handler).
+int focusConnections(const QWindow& window) {
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { said.append(text); });
+    window.dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    bool inSignal = false;
+    int count = 0;
+    for (const QString& line : said) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("signal:")))
+            inSignal = trimmed.contains(QLatin1String("focusObjectChanged"));
+        if (inSignal && trimmed.startsWith(QLatin1String("-->")) && trimmed.contains(QLatin1String("Application")))
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(QtMenuTest, OpeningAndClosingTheMenuAgainAndAgainLeavesNothingBehind) {
+    menu.onAboutToOpen = [&] { build(); };
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2)
+            menu.popUp(Point{50, 50});  // from the badge
+        else
+            menu.openBeside(QRect(900, 0, 24, 24));  // from the tray
+        ASSERT_TRUE(test::spinUntil([&] {
+            return menu.widget().isVisible() && QGuiApplication::focusWindow() == menu.widget().windowHandle();
+        }));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&menu.widget(), &escape);
+        ASSERT_TRUE(test::spinUntil([&] { return !menu.widget().isVisible(); }));
+    }
+    EXPECT_LE(focusConnections(*menu.widget().windowHandle()), 1);
 }
 
 TEST(QtMainQueueTest, TasksPostedFromAnotherThreadRunOnTheMainThreadInOrder) {
