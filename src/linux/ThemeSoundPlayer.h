@@ -24,8 +24,10 @@ namespace glucolamp {
 //   volume and mute to it;
 // - never blocking the caller: play() only queues; a thread of the player's own, started at the
 //   first sound, connects to the sound server and hands the sound over;
-// - little cost while no sound plays: libcanberra's backend is loaded at the first sound, and the
-//   connection to the sound server is closed again after kCloseAfter without a sound;
+// - little cost while no sound plays: nothing is loaded or connected before the first sound;
+//   libcanberra's backend (with libpulse, about 4.5 MB resident, mostly pages shared with the
+//   session's other sound clients) stays loaded after it, but the connection to the sound server
+//   and its thread close again after kCloseAfter without a sound;
 // - a session without a sound server, or a theme without the sound, as one line on stderr
 //   (once each), not an error; a sound server that comes later is used at the next sound.
 //
