@@ -14,6 +14,7 @@
 #include "reading/Reading.h"
 #include "support/HungBusPeer.h"
 #include "support/PrivateBus.h"
+#include "support/RecordingSoundPlayer.h"
 
 namespace glucolamp {
 namespace {
@@ -39,8 +40,9 @@ BENCHMARK(BM_TokenReadFromAHungKeyring)->Iterations(3)->Unit(benchmark::kMillise
 void BM_PostToAHungNotificationServer(benchmark::State& state) {
     test::PrivateBus bus;
     test::HungBusPeer hung("org.freedesktop.Notifications", bus.address());
-    DesktopNotifier notifier(bus.address());
-    for (auto _ : state) notifier.post("Glucolamp", "Сахар низкий", Urgency::Normal);
+    test::RecordingSoundPlayer sounds;
+    DesktopNotifier notifier(sounds, bus.address());
+    for (auto _ : state) notifier.post(Notification{"Glucolamp", "Сахар низкий", Urgency::Normal});
 }
 BENCHMARK(BM_PostToAHungNotificationServer)->Iterations(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -44,7 +44,7 @@ struct LinuxServices {
     SpawnedProcess processes;
     SystemInterfaces interfaces;
     ThemeSoundPlayer sounds;
-    DesktopNotifier notifier;
+    DesktopNotifier notifier{sounds};
     // Starts the running front end itself at login.
     AutostartEntry autostart{AutostartEntry::defaultPath(), AutostartEntry::execLineForRunning(ownExecutable())};
     XdgBrowser browser;

@@ -18,6 +18,7 @@
 #include "support/HungBusPeer.h"
 #include "support/NotificationRecorder.h"
 #include "support/PrivateBus.h"
+#include "support/RecordingSoundPlayer.h"
 #include "support/TempFolder.h"
 
 namespace glucolamp {
@@ -53,7 +54,8 @@ protected:
 
     test::PrivateBus bus;
     fake::FakePlatform fake;
-    DesktopNotifier notifier{bus.address()};
+    test::RecordingSoundPlayer sounds;
+    DesktopNotifier notifier{sounds, bus.address()};
     test::TempFolder temp;
     std::filesystem::path folder = temp.path() / "config" / "autostart";
     std::filesystem::path entry = folder / "org.glucolamp.Glucolamp.desktop";

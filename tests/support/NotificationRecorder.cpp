@@ -1,6 +1,9 @@
 #include "NotificationRecorder.h"
 
+#include <gio/gio.h>
 #include <stdlib.h>
+
+#include <cstdarg>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,8 @@ namespace {
 
 ReceivedNotification parse(const nlohmann::json& j) {
     ReceivedNotification n;
+    n.id = j.value("id", 0u);
+    n.capabilitiesAsked = j.value("capabilities_asked", 0);
     n.appName = j.value("app_name", "");
     n.replacesId = j.value("replaces_id", -1);
     n.appIcon = j.value("app_icon", "");
@@ -31,7 +36,7 @@ ReceivedNotification parse(const nlohmann::json& j) {
 
 }  // namespace
 
-NotificationRecorder::NotificationRecorder(const std::string& busAddress, Options options) {
+NotificationRecorder::NotificationRecorder(const std::string& busAddress, Options options) : busAddress_(busAddress) {
     char pattern[] = "/tmp/glucolamp-notifications.XXXXXX";
     if (!::mkdtemp(pattern)) return;
     dir_ = pattern;
@@ -75,6 +80,34 @@ std::vector<ReceivedNotification> NotificationRecorder::waitFor(std::size_t coun
         if (all.size() >= count || std::chrono::steady_clock::now() >= end) return all;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool NotificationRecorder::invokeAction(std::uint32_t id, const std::string& key) const {
+    return control("InvokeAction", "(us)", id, key.c_str());
+}
+
+bool NotificationRecorder::close(std::uint32_t id, std::uint32_t reason) const {
+    return control("Close", "(uu)", id, reason);
+}
+
+bool NotificationRecorder::control(const char* method, const char* signature, ...) const {
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        busAddress_.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    if (!bus) return false;
+    va_list args;
+    va_start(args, signature);
+    GVariant* parameters = g_variant_new_va(signature, nullptr, &args);
+    va_end(args);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.glucolamp.NotificationRecorder",
+        method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    return reply != nullptr;
 }
 
 }  // namespace glucolamp::test

@@ -13,6 +13,8 @@ namespace glucolamp::test {
 
 // One Notify call as the server received it.
 struct ReceivedNotification {
+    std::uint32_t id = 0;       // the id the server answered with
+    int capabilitiesAsked = 0;  // how often the server had been asked its capabilities by then
     std::string appName;
     std::int64_t replacesId = -1;
     std::string appIcon;
@@ -45,7 +47,16 @@ public:
     std::vector<ReceivedNotification> waitFor(std::size_t count,
                                               std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    // The user acts on notification `id`: the server emits ActionInvoked, or NotificationClosed
+    // with the reason (1 expired, 2 dismissed by the user, 3 closed by a call). False when the
+    // server did not take the order.
+    bool invokeAction(std::uint32_t id, const std::string& key) const;
+    bool close(std::uint32_t id, std::uint32_t reason) const;
+
 private:
+    bool control(const char* method, const char* signature, ...) const;
+
+    std::string busAddress_;
     std::string dir_;
     std::string output_;
     std::unique_ptr<ChildWithLine> server_;

@@ -2,8 +2,10 @@
 """A notification server for tests.
 
 Owns org.freedesktop.Notifications on the bus at --address, announces the capabilities it is given
-and writes every Notify call as one JSON line to the output file. Prints "ready" once it owns
-the name. With --silent it records each call but never answers, like a hung server.
+and writes every Notify call as one JSON line to the output file, with the id it gave and how many
+times it had been asked its capabilities. Prints "ready" once it owns the name. With --silent it
+records each call but never answers, like a hung server. A test plays the user through the methods
+of CONTROL: InvokeAction(id, key) and Close(id, reason) emit the server's signals.
 """
 import argparse
 import json
@@ -18,6 +20,7 @@ from bus_service import plain, serve
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
+CONTROL = "org.glucolamp.NotificationRecorder"
 
 
 
@@ -29,10 +32,12 @@ class Recorder(dbus.service.Object):
         self.capabilities = capabilities
         self.silent = silent
         self.next_id = 1
+        self.capabilities_asked = 0
 
     @dbus.service.method(NAME, in_signature="", out_signature="as",
                          async_callbacks=("reply", "error"))
     def GetCapabilities(self, reply, error):
+        self.capabilities_asked += 1
         if not self.silent:
             reply(self.capabilities)
 
@@ -44,7 +49,11 @@ class Recorder(dbus.service.Object):
                          async_callbacks=("reply", "error"))
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints,
                expire_timeout, reply, error):
+        notification_id = self.next_id
+        self.next_id += 1
         record = {
+            "id": notification_id,
+            "capabilities_asked": self.capabilities_asked,
             "app_name": plain(app_name),
             "replaces_id": plain(replaces_id),
             "app_icon": plain(app_icon),
@@ -57,14 +66,28 @@ class Recorder(dbus.service.Object):
         }
         self.output.write(json.dumps(record, ensure_ascii=False) + "\n")
         self.output.flush()
-        notification_id = self.next_id
-        self.next_id += 1
         if not self.silent:
             reply(dbus.UInt32(notification_id))
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
         pass
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
+        pass
+
+    @dbus.service.signal(NAME, signature="uu")
+    def NotificationClosed(self, notification_id, reason):
+        pass
+
+    @dbus.service.method(CONTROL, in_signature="us", out_signature="")
+    def InvokeAction(self, notification_id, action_key):
+        self.ActionInvoked(notification_id, action_key)
+
+    @dbus.service.method(CONTROL, in_signature="uu", out_signature="")
+    def Close(self, notification_id, reason):
+        self.NotificationClosed(notification_id, reason)
 
 
 def main():
