@@ -275,7 +275,7 @@ TEST_F(QtMenuTest, OpeningAndClosingTheMenuAgainAndAgainLeavesNothingBehind) {
     menu.onAboutToOpen = [&] { build(); };
     for (int i = 0; i < 6; ++i) {
         if (i % 2)
-            menu.popUp(Point{50, 50});  // from the badge
+            menu.popUpBeside(Rect{50, 20, 60, 30});  // from the badge
         else
             menu.openBeside(QRect(900, 0, 24, 24));  // from the tray
         ASSERT_TRUE(test::spinUntil([&] {
