@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "badge/Badge.h"
 #include "chart/ChartView.h"
@@ -46,6 +47,9 @@ public:
     void rebuildMenu();
     // A menu item was chosen.
     void perform(Command command);
+    // The status menu's rows as the state and the settings are now, for a front end that shows
+    // them elsewhere too (a host's own menu); no history load.
+    std::vector<MenuItem> menuRows();
 
     // Commands.
     void toggleNotify();

@@ -11,15 +11,6 @@
 
 namespace glucolamp {
 
-namespace {
-
-bool isToggle(Command command) {
-    return command == Command::ToggleNotify || command == Command::ToggleBadge || command == Command::ToggleLock ||
-           command == Command::ToggleLaunchAtLogin;
-}
-
-}  // namespace
-
 QString literalMenuText(const std::string& title) {
     QString text = QString::fromStdString(title);
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -59,7 +50,7 @@ void QtMenu::append(const MenuItem& item) {
         case MenuItem::Kind::Action: break;
     }
     auto* action = new QAction(literalMenuText(item.title), menu_.get());
-    action->setCheckable(item.checked || isToggle(item.command));
+    action->setCheckable(item.checked || isSwitch(item.command));
     action->setChecked(item.checked);
     action->setEnabled(item.enabled);
     action->setMenuRole(QAction::NoRole);
