@@ -84,7 +84,8 @@ public:
     static constexpr const char* kPath = "/MenuBar";
     static constexpr const char* kInterface = "com.canonical.dbusmenu";
     // A host that opened its menu on the press of a click and calls Activate on its release does
-    // so within this time (GNOME Shell's extension, until it knows the item answers Activate).
+    // so within this time (GNOME Shell's extension where it counts clicks itself, until it knows
+    // that the item answers Activate).
     static constexpr int kSameClickMs = 1000;
 
     // How the host reads "_" in a label.

@@ -58,14 +58,15 @@ class QtMenu;
 // the tray icon shows it, or only the state's colour when the host shows the label beside the icon; the tooltip as
 // escaped text under the title "Glucolamp"; Activate and ContextMenu pop the application's menu with the chart up at
 // the point the host gives (at the pointer for 0, 0), except an Activate that comes with the click that has just
-// opened the host's own menu of the rows (GNOME Shell's extension, until it has seen an Activate answered, opens the
-// D-Bus menu on the press and calls Activate on the release). Every change is announced with its signal (NewIcon,
-// NewToolTip, XAyatanaNewLabel); a change in the first seconds after registering is announced once more when they
-// have passed, as a host still setting the item up then may miss it (GNOME Shell's AppIndicator extension kept the
-// first icon). A changed tooltip (the status text, the menu's first row) reads the D-Bus menu's rows again. Calls to
-// the watcher never block: a hung panel cannot freeze the application. ItemIsMenu is false: hosts that read it
-// (Plasma, XFCE, waybar) call Activate on a left click and show the D-Bus menu on a right click. Does not support:
-// attention and overlay icons, scrolling and the secondary activation (both accepted and ignored).
+// opened the host's own menu of the rows (GNOME Shell's extension, where it counts clicks itself, opens the D-Bus menu
+// on a click's press and calls Activate on its release until it has seen an Activate answered). Every change is
+// announced with its signal (NewIcon, NewToolTip, XAyatanaNewLabel); a change in the first seconds after registering is
+// announced once more when they have passed, as a host still setting the item up then may miss it (GNOME Shell's
+// AppIndicator extension kept the first icon). A changed tooltip (the status text, the menu's first row) reads the
+// D-Bus menu's rows again. Calls to the watcher never block: a hung panel cannot freeze the application. ItemIsMenu is
+// false: hosts that read it (Plasma, XFCE, waybar) call Activate on a left click and show the D-Bus menu on a right
+// click. Does not support: attention and overlay icons, scrolling and the secondary activation (both accepted and
+// ignored).
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
