@@ -14,18 +14,18 @@ struct ChangedStatusRow {
     std::string_view status;
     bool restartsLowClock;
     const char* title;
-    Urgency urgency;
+    bool urgent;  // critical, with the urgent sound, acknowledgeable
 };
 
 // A status that differs from the previous check's, by whole-string equality; the first match
 // applies. Entering a low state restarts the "low" clock, so the first repeat comes no sooner
 // than a full interval after the announcement. Only the urgent low is critical, so that it stays
-// on screen until it is seen.
+// on screen until it is seen, and has a sound of its own.
 constexpr ChangedStatusRow kChangedStatus[] = {
-    {words::kUrgentLow, true, "⚠️ Срочно: сахар очень низкий", Urgency::Critical},
-    {words::kLow, true, "Сахар низкий", Urgency::Normal},
-    {words::kVeryHigh, false, "Сахар очень высокий", Urgency::Normal},
-    {words::kHigh, false, "Сахар высокий", Urgency::Normal},
+    {words::kUrgentLow, true, "⚠️ Срочно: сахар очень низкий", true},
+    {words::kLow, true, "Сахар низкий", false},
+    {words::kVeryHigh, false, "Сахар очень высокий", false},
+    {words::kHigh, false, "Сахар высокий", false},
 };
 constexpr const char* kBackToNormal = "Сахар вернулся в норму";
 constexpr const char* kStillUrgentLow = "⚠️ Сахар всё ещё очень низкий";
@@ -43,28 +43,36 @@ constexpr TrendRow kTrends[] = {
     {words::kRisingFast, "rise", 20, "Сахар быстро растёт"},
 };
 
+Notification ordinary(const char* title, const std::string& phrase) {
+    return Notification{title, phrase, Urgency::Normal, AlertSound::Ordinary, false};
+}
+
 // Texts arrive here in canonical form; the previous status is absent before the first check.
 void statusRules(const std::string& status, const std::optional<std::string>& previous, bool low,
                  const std::string& phrase, AlertEffects& effects) {
     if (previous == status) {
-        if (low && effects.due(kLowKey, kLowRepeatMinutes))
-            effects.notify(status == words::kUrgentLow ? kStillUrgentLow : kStillLow, phrase, Urgency::Normal);
+        if (!low || !effects.due(kLowKey, kLowRepeatMinutes)) return;
+        if (status == words::kUrgentLow)
+            effects.notify(Notification{kStillUrgentLow, phrase, Urgency::Normal, AlertSound::Urgent, true});
+        else
+            effects.notify(ordinary(kStillLow, phrase));
         return;
     }
     for (const auto& row : kChangedStatus) {
         if (status != row.status) continue;
         if (row.restartsLowClock) effects.due(kLowKey, 0);
-        effects.notify(row.title, phrase, row.urgency);
+        effects.notify(row.urgent ? Notification{row.title, phrase, Urgency::Critical, AlertSound::Urgent, true}
+                                  : ordinary(row.title, phrase));
         return;
     }
     if (status == words::kNormal && previous && contains(*previous, words::kLow))
-        effects.notify(kBackToNormal, phrase, Urgency::Normal);
+        effects.notify(ordinary(kBackToNormal, phrase));
 }
 
 void trendRules(const std::string& trend, const std::string& phrase, AlertEffects& effects) {
     for (const auto& row : kTrends) {
         if (trend != row.trend) continue;
-        if (effects.due(row.key, row.minutes)) effects.notify(row.title, phrase, Urgency::Normal);
+        if (effects.due(row.key, row.minutes)) effects.notify(ordinary(row.title, phrase));
         return;
     }
 }

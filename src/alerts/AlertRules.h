@@ -15,13 +15,14 @@ public:
     // True when the key's clock has run out; the clock then restarts.
     virtual bool due(const std::string& key, double minutes) = 0;
     // Raised by a rule; delivery may still be switched off by the user.
-    virtual void notify(const std::string& title, const std::string& body, Urgency urgency) = 0;
+    virtual void notify(const Notification& notification) = 0;
 };
 
 // The alert rules, run once for each newly accepted reading: compares its "status" and "trend"
 // with those of the previous check, raises at most one status notification and one trend
-// notification (body: "phrase"; critical for an urgent low alone), and remembers the status and trend for the next
-// check. Words compare case-sensitively, canonically equivalent forms being equal.
+// notification (body: "phrase"; the urgent low is critical, with the urgent sound, and can be
+// acknowledged), and remembers the status and trend for the next check. Words compare case-sensitively, canonically
+// equivalent forms being equal.
 void runAlertRules(const Reading& data, std::optional<std::string>& prevStatus, std::optional<std::string>& prevTrend,
                    AlertEffects& effects);
 

@@ -9,6 +9,11 @@ App::App(Platform& p, CurlOptions curl)
       chart_(Rect{0, 0, 380, 190}),
       badge_(p.badgeWindow, settings_) {}
 
+App::~App() {
+    // The notifier may call from its own thread; from here on it calls nothing of ours.
+    platform_.notifier.onAcknowledged(nullptr);
+}
+
 std::shared_ptr<App> App::create(Platform& platform, CurlOptions curl) {
     return std::shared_ptr<App>(new App(platform, std::move(curl)));
 }
@@ -21,15 +26,16 @@ void App::start() {
         if (auto app = weak.lock()) app->loadHistory();
     };
     badge_.onClick = [weak] {
-        auto app = weak.lock();
-        if (!app) return;
-        app->rebuildMenu();
-        const Rect frame = app->badge_.window().frame();
-        app->platform_.menu.popUp(Point{frame.minX(), frame.maxY() + 4});  // just under the badge's left corner
+        if (auto app = weak.lock()) app->popUpMenuUnderBadge();
     };
 
     badgeOnScreen_ = false;  // the badge's window is made hidden
     placeBadge();
+    platform_.notifier.onAcknowledged([weak, &main = platform_.main] {
+        main.post([weak] {
+            if (auto app = weak.lock()) app->urgentRepeat_.acknowledge();
+        });
+    });
     platform_.notifier.prepare();
     // "подключение…" until the keyring has answered: the poll reads it on the work queue.
     render();
@@ -39,8 +45,39 @@ void App::start() {
         if (auto app = weak.lock()) app->poll();
     });
     platform_.main.addRepeatingTimer(15, [weak] {
-        if (auto app = weak.lock()) app->render();
+        if (auto app = weak.lock()) {
+            app->render();
+            app->checkTimedAlarms();
+        }
     });
+    if (activateAfterStart_) activate();
+}
+
+void App::activate() {
+    if (!badgeOnScreen_) {  // not started yet
+        activateAfterStart_ = true;
+        return;
+    }
+    activateAfterStart_ = false;
+    if (signingIn_) {
+        platform_.dialog.bringToFront();
+        return;
+    }
+    // Before the keyring's first answer the menu shows "подключение…"; the answer itself opens
+    // the dialog when no token is stored.
+    if (state_.signedIn == false) {
+        signIn();
+        return;
+    }
+    if (*badgeOnScreen_)
+        popUpMenuUnderBadge();
+    else
+        platform_.item.openMenu();
+}
+
+void App::popUpMenuUnderBadge() {
+    rebuildMenu();
+    platform_.menu.popUpBeside(badge_.window().frame());
 }
 
 void App::perform(Command command) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "alerts/NoDataAlarm.h"
+#include "alerts/UrgentRepeat.h"
 #include "badge/Badge.h"
 #include "chart/ChartView.h"
 #include "net/Net.h"
@@ -37,6 +39,7 @@ struct AppState {
 class App : public std::enable_shared_from_this<App> {
 public:
     static std::shared_ptr<App> create(Platform& platform, CurlOptions curl = {});
+    ~App();
 
     // The start-up sequence, once the event loop runs: wires the views, shows the badge, draws
     // the status, polls and starts the timers. The poll reads the keyring off the main thread;
@@ -67,6 +70,10 @@ public:
     void wokeUp();
     // A tray that shows the status item came or went: the badge is placed again.
     void trayChanged();
+    // The user started the application again while it runs: the sign-in dialog when signed
+    // out (the open one raised, never a second), otherwise the status menu, under the badge
+    // when the badge is on screen, else at the status item. Before start() it waits for it.
+    void activate();
 
     // What the front ends host and feed events to.
     ChartView& chart() { return chart_; }
@@ -102,8 +109,13 @@ private:
     std::string statusText() const;
     void loadHistory();
     void showSignIn();
+    // Rebuilds the menu and pops it up just under the badge's left corner.
+    void popUpMenuUnderBadge();
     void checkAlerts();
-    void notify(const std::string& title, const std::string& body, bool force, Urgency urgency = Urgency::Normal);
+    // The alarms that follow the clock rather than a reading: the urgent low's repeated sound
+    // and the no-data alarm. After every poll and every redraw.
+    void checkTimedAlarms();
+    void notify(const Notification& notification, bool force);
     bool due(const std::string& key, double minutes);
     // Shows or hides the badge as the setting says, or shows it when no tray shows the item.
     void placeBadge();
@@ -118,8 +130,12 @@ private:
     Badge badge_;
     AppState state_;
     WakeRetry wakeRetry_;
+    UrgentRepeat urgentRepeat_;
+    NoDataAlarm noDataAlarm_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
     bool signInShown_ = false;           // the sign-in dialog has been open in this run
+    bool signingIn_ = false;             // the sign-in dialog is open now
+    bool activateAfterStart_ = false;
     bool promptRecheckPosted_ = false;
 };
 

@@ -7,7 +7,9 @@ namespace glucolamp {
 
 void App::showSignIn() {
     signInShown_ = true;
+    signingIn_ = true;
     const std::string token = SignIn(platform_.dialog, settings_, net_).run();
+    signingIn_ = false;
     if (!token.empty()) writeToken(token);
 }
 

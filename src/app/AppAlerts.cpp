@@ -1,6 +1,8 @@
 #include "alerts/AlertRules.h"
 #include "alerts/RateLimit.h"
 #include "app/App.h"
+#include "reading/DisplayState.h"
+#include "reading/StatusWords.h"
 
 // Alert rules, notification delivery and the rate-limit clock.
 namespace glucolamp {
@@ -10,9 +12,7 @@ void App::checkAlerts() {
     public:
         explicit Effects(App& app) : app_(app) {}
         bool due(const std::string& key, double minutes) override { return app_.due(key, minutes); }
-        void notify(const std::string& title, const std::string& body, Urgency urgency) override {
-            app_.notify(title, body, false, urgency);
-        }
+        void notify(const Notification& notification) override { app_.notify(notification, false); }
 
     private:
         App& app_;
@@ -20,9 +20,20 @@ void App::checkAlerts() {
     runAlertRules(state_.reading, state_.previousStatus, state_.previousTrend, effects);
 }
 
-void App::notify(const std::string& title, const std::string& body, bool force, Urgency urgency) {
+void App::notify(const Notification& notification, bool force) {
     if (!force && !settings_.notify()) return;
-    platform_.notifier.post(title, body, urgency);
+    platform_.notifier.post(notification);
+    if (notification.sound == AlertSound::Urgent) urgentRepeat_.sounded(now());
+}
+
+void App::checkTimedAlarms() {
+    const bool urgentLow = canonical(state_.reading.status) == words::kUrgentLow;
+    if (urgentRepeat_.due(urgentLow, settings_.urgentRepeatMinutes(), now()) && settings_.notify())
+        platform_.sounds.play(AlertSound::Urgent);
+    const bool signedIn = state_.signedIn.value_or(false);
+    const bool serviceAnswers = now() - state_.lastGoodAnswer <= kStaleAfterSeconds;
+    if (auto alarm = noDataAlarm_.check(signedIn, serviceAnswers, settings_.noDataAlertMinutes(), now()))
+        notify(*alarm, false);
 }
 
 bool App::due(const std::string& key, double minutes) {

@@ -7,6 +7,7 @@
 namespace glucolamp {
 
 void App::rebuildMenu() {
+    urgentRepeat_.acknowledge();  // the menu opens: the user has seen the state
     Menu& menu = platform_.menu;
     menu.removeAll();
     const ChartBounds bounds = chartBounds(state_.reading);
@@ -89,7 +90,7 @@ void App::quit() {
 void App::toggleLaunchAtLogin() {
     Autostart& autostart = platform_.autostart;
     const auto error = autostart.enabled() ? autostart.disable() : autostart.enable();
-    if (error) notify("Glucolamp", "Не удалось изменить автозапуск: " + *error, true);
+    if (error) notify(Notification{"Glucolamp", "Не удалось изменить автозапуск: " + *error}, true);
 }
 
 }  // namespace glucolamp

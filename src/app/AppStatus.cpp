@@ -56,7 +56,12 @@ void App::applyPoll(const PollOutcome& outcome) {
     state_.polling = false;
     const bool wasKnown = state_.signedIn.has_value();
     learnSignedIn(outcome.keyring, outcome.hadToken);
-    if (outcome.keyring == KeyringAnswer::Prompting) recheckWhilePrompting();
+    if (outcome.keyring == KeyringAnswer::Prompting) {
+        // Nothing was learnt and nothing asked of the service: nothing to draw either (the redraw
+        // timer keeps the age and the grey), so that the rechecks every few seconds print no lines.
+        recheckWhilePrompting();
+        return;
+    }
     if (!outcome.answer) {
         // No request: no token, or none known yet.
         if (!wasKnown && state_.signedIn == false && !signInShown_) {
@@ -83,6 +88,9 @@ void App::applyPoll(const PollOutcome& outcome) {
         });
     }
     PollDecision decision = decidePoll(state_.reading, answerOf(result));
+    // A measurement of its own time; without a "ts" every accepted answer counts as new.
+    if (decision.checkAlerts && (!decision.reading->ts || decision.reading->ts != state_.reading.ts))
+        noDataAlarm_.measurementArrived(now());
     if (decision.reading) state_.reading = std::move(*decision.reading);
     if (decision.deleteToken) {
         writeToken("");
@@ -92,6 +100,7 @@ void App::applyPoll(const PollOutcome& outcome) {
     if (decision.answeredWell) state_.lastGoodAnswer = now();
     state_.lastError = std::move(decision.lastError);
     render();
+    checkTimedAlarms();
 }
 
 void App::wokeUp() {
@@ -103,6 +112,7 @@ void App::render() {
     const std::string title = shortText(state_.reading, now());
     const std::string tooltip = statusText();
     const DisplayState display = displayState(state_.reading, state_.lastGoodAnswer, now());
+    platform_.item.setPlainTitle(plainTitle(state_.reading, display, state_.lastGoodAnswer, now()));
     platform_.item.setTitle(title, titleStyle(display));
     platform_.item.setTooltip(tooltip);
     const BadgeColors colors = badgeColors(display);

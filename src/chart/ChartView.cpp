@@ -24,6 +24,8 @@ constexpr double kMaxJoinedGap = 1200;
 // A bound on the value grid, far above any real scale, so that an absurd day maximum cannot keep
 // the drawing looping.
 constexpr int kMaxGridLines = 1000;
+// Room kept between the last hour label and the chart's right edge, for the font's overhang.
+constexpr double kHourLabelEdge = 2;
 
 // "%.0f" in the POSIX locale, whatever locale the process has switched to.
 std::string wholeNumber(double v) {
@@ -59,6 +61,11 @@ struct ChartView::Scale {
 };
 
 ChartView::ChartView(Rect frame) : frame_(frame) {}
+
+void ChartView::setSize(Size size) {
+    frame_.width = size.width;
+    frame_.height = size.height;
+}
 
 void ChartView::setHours(std::int64_t hours) {
     hours_ = hours;
@@ -153,7 +160,10 @@ void ChartView::drawHourLabels(Canvas& canvas, const Scale& s, const Calendar& c
         if ((calendar.hour(t) & mask) != 0) continue;
         const std::string label = calendar.formatHourMinute(t);
         const double w = canvas.textWidth(label, kSmallStyle);
-        canvas.drawText(label, Point{s.x(t) - w * 0.5, s.plot.maxY() + 4}, kSmallStyle);
+        // Centred under its hour, but never past the chart's right edge, where the hour just
+        // before now would be cut by the menu's edge.
+        const double x = std::min(s.x(t) - w * 0.5, bounds().width - kHourLabelEdge - w);
+        canvas.drawText(label, Point{x, s.plot.maxY() + 4}, kSmallStyle);
     }
 }
 

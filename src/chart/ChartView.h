@@ -23,6 +23,9 @@ public:
     explicit ChartView(Rect frame = Rect{0, 0, 380, 190});
 
     Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
+    // The size the front end gives it (the menu's width, less height on a short screen); the
+    // layout follows at the next draw.
+    void setSize(Size size);
 
     std::int64_t hours() const { return hours_; }
     void setHours(std::int64_t hours);

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include "desktop/X11Desktop.h"
+
 namespace glucolamp {
 
 BadgeWidget::BadgeWidget(double cornerRadius, bool composited)
@@ -43,10 +45,12 @@ void BadgeWidget::setLabelFont(const QFont& font) {
 void BadgeWidget::setComposited(bool composited) {
     if (composited == composited_) return;
     composited_ = composited;
-    if (composited_)
+    if (composited_) {
         clearMask();
-    else
+        X11Desktop::setShape(*this, QRegion());
+    } else {
         updateMask();
+    }
     update();
 }
 
@@ -93,10 +97,26 @@ void BadgeWidget::resizeEvent(QResizeEvent* event) {
     if (!composited_) updateMask();
 }
 
+void BadgeWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Now that the window is made, the mask can be cut in its device pixels.
+    if (!composited_) updateMask();
+}
+
+QRegion BadgeWidget::plate(QSize size, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
 void BadgeWidget::updateMask() {
-    QPainterPath plate;
-    plate.addRoundedRect(QRectF(rect()), radius_, radius_);
-    setMask(QRegion(plate.toFillPolygon().toPolygon()));
+    // A widget's mask is kept in logical pixels, which a 2x screen cuts in 2 x 2 blocks.
+    const double dpr = devicePixelRatioF();
+    if (dpr != 1 && isVisible()) {
+        clearMask();
+        if (X11Desktop::setShape(*this, plate((QSizeF(size()) * dpr).toSize(), radius_ * dpr))) return;
+    }
+    setMask(plate(size(), radius_));
 }
 
 void BadgeWidget::mousePressEvent(QMouseEvent* event) {

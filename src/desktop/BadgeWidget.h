@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,7 +14,8 @@ namespace glucolamp {
 // The badge's top-level window: a rounded plate with one centred text. Frameless, above
 // ordinary windows, never focused or activated. A press and move drags it when movable.
 // Rounded corners come from translucency while a compositor runs, from a shape mask otherwise;
-// the window can switch between the two at any time (a compositor may start after it).
+// the window can switch between the two at any time (a compositor may start after it). The mask
+// is cut in device pixels on a scaled screen (X11), so that its corners step no coarser there.
 class BadgeWidget : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
     void setComposited(bool composited);
     bool composited() const { return composited_; }
 
+    // The rounded plate of that size and corner radius as a region of whole pixels.
+    static QRegion plate(QSize size, double radius);
+
     std::function<void()> onPress;
     std::function<void()> onRelease;
     std::function<void()> onDragged;  // after a release that ended a move
@@ -34,6 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -13,13 +13,26 @@ namespace glucolamp {
 ChartWidget::ChartWidget(ChartView& chart, const Clock& clock, const Calendar& calendar, QWidget* parent)
     : QWidget(parent), chart_(chart), clock_(clock), calendar_(calendar) {
     const Rect bounds = chart_.bounds();
-    setFixedSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+    natural_ = QSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+    fitTo(natural_);
+    resize(natural_);
     setMouseTracking(false);
     chart_.onRedraw = [this] { update(); };
 }
 
 ChartWidget::~ChartWidget() {
     chart_.onRedraw = nullptr;
+}
+
+void ChartWidget::fitTo(QSize size) {
+    fitted_ = size;
+    setMinimumSize(size);
+    setMaximumSize(QWIDGETSIZE_MAX, size.height());
+    updateGeometry();
+}
+
+void ChartWidget::resizeEvent(QResizeEvent*) {
+    chart_.setSize(Size{double(width()), double(height())});
 }
 
 void ChartWidget::paintEvent(QPaintEvent*) {

@@ -194,16 +194,7 @@ void QtBadgeWindow::setPlacedByUser(bool placedByUser) {
 }
 
 std::vector<ScreenArea> QtBadgeWindow::screens() const {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return {};
-    std::vector<const QScreen*> ordered{primary};  // the main screen first
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) ordered.push_back(screen);
-    const std::vector<QRect> free = X11Desktop::availableGeometries(ordered);
-    std::vector<ScreenArea> out;
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        out.push_back(ScreenArea{toRect(ordered[i]->geometry()), toRect(free[i])});
-    return out;
+    return X11Desktop::screenAreas();
 }
 
 }  // namespace glucolamp

@@ -1,13 +1,17 @@
 #include "desktop/QtMenu.h"
 
+#include <QActionEvent>
+#include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidgetAction>
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/ChartWidget.h"
+#include "desktop/X11Desktop.h"
+#include "menu/MenuPlacement.h"
 
 namespace glucolamp {
 
@@ -21,6 +25,25 @@ QString literalMenuText(const std::string& title) {
 QtMenu::QtMenu() : menu_(std::make_unique<QMenu>()) {
     menu_->setToolTipsVisible(false);
     menu_->setSeparatorsCollapsible(false);
+    // The click that closes the menu is not passed on to the window under it: on the tray
+    // icon or the badge it would open the menu again at once.
+    menu_->setAttribute(Qt::WA_NoMouseReplay);
+    menu_->installEventFilter(&pressWatch_);
+    pressWatch_.onPressOutside = [this] { pressedOutside_ = true; };
+    QObject::connect(menu_.get(), &QMenu::aboutToHide, &holder_, [this] {
+        closed_.start();
+        closedByClick_ = pressedOutside_;
+        pressedOutside_ = false;
+    });
+}
+
+bool QtMenu::PressWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!widget->rect().contains(press->position().toPoint()) && onPressOutside) onPressOutside();
+    }
+    return false;
 }
 
 QtMenu::~QtMenu() = default;
@@ -65,23 +88,66 @@ void QtMenu::append(const MenuItem& item) {
     menu_->addAction(action);
 }
 
-void QtMenu::popUp(Point screenPoint) {
-    menu_->popup(QPoint(static_cast<int>(std::lround(screenPoint.x)), static_cast<int>(std::lround(screenPoint.y))));
+ChartWidget* QtMenu::chartWidget() const {
+    return chartAction_ ? static_cast<ChartWidget*>(chartAction_->defaultWidget()) : nullptr;
+}
+
+bool QtMenu::closesInstead() {
+    if (menu_->isVisible()) {
+        menu_->hide();
+        return true;
+    }
+    return closed_.isValid() && closedByClick_ && closed_.elapsed() < closingClickMs_;
+}
+
+void QtMenu::popUpBeside(const Rect& anchor) {
+    if (closesInstead()) return;
+    open(anchor, kMenuGapFromBadge);
 }
 
 void QtMenu::openBeside(const QRect& anchor) {
+    if (closesInstead()) return;
     if (onAboutToOpen) onAboutToOpen();
-    if (anchor.isEmpty()) {
-        menu_->popup(QCursor::pos());
-        return;
-    }
-    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    const bool lowerHalf = screen && anchor.center().y() > screen->geometry().center().y();
+    const QRect at = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
+    open(Rect{double(at.x()), double(at.y()), double(at.width()), double(at.height())}, 0);
+}
+
+void QtMenu::open(const Rect& anchor, double gap) {
+    const std::vector<ScreenArea> screens = X11Desktop::screenAreas();
+    fitChart(anchor, gap, screens);
     const QSize size = menu_->sizeHint();
-    const QPoint at =
-        lowerHalf ? QPoint(anchor.left(), anchor.top() - size.height()) : anchor.bottomLeft() + QPoint(0, 1);
-    menu_->popup(at);
+    const Rect at = menuPlace(Size{double(size.width()), double(size.height())}, anchor, gap, screens);
+    menu_->popup(QPoint(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y))));
+}
+
+// The menu as it would open with the chart at its own size; when that is higher or wider than
+// its room beside the anchor, the chart gives up the difference, down to its least readable size,
+// before Qt would break the menu into columns.
+void QtMenu::fitChart(const Rect& anchor, double gap, const std::vector<ScreenArea>& screens) {
+    ChartWidget* chart = chartWidget();
+    if (!chart || !menu_->actions().contains(chartAction_)) return;
+    const QSize natural = chart->naturalSize();
+    if (chart->sizeHint() != natural) {
+        chart->fitTo(natural);
+        chartChanged();
+    }
+    const QSize whole = menu_->sizeHint();
+    const Rect room = menuRoom(Size{double(whole.width()), double(whole.height())}, anchor, gap, screens);
+    if (room.width <= 0 || room.height <= 0) return;
+    const int tooHigh = whole.height() - static_cast<int>(std::floor(room.height));
+    const int tooWide = whole.width() - static_cast<int>(std::floor(room.width));
+    QSize fit = natural;
+    if (tooHigh > 0) fit.setHeight(std::max(ChartWidget::kMinimumSize.height(), natural.height() - tooHigh));
+    if (tooWide > 0) fit.setWidth(std::max(ChartWidget::kMinimumSize.width(), natural.width() - tooWide));
+    if (fit == natural) return;
+    chart->fitTo(fit);
+    chartChanged();
+}
+
+// The menu measures its rows again at the next look.
+void QtMenu::chartChanged() {
+    QActionEvent changed(QEvent::ActionChanged, chartAction_);
+    QCoreApplication::sendEvent(menu_.get(), &changed);
 }
 
 }  // namespace glucolamp

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/BadgeWindow.h"
 #include "platform/StatusArea.h"
 
 class QWidgetAction;
@@ -13,6 +16,7 @@ class QWidgetAction;
 namespace glucolamp {
 
 class ChartView;
+class ChartWidget;
 class Clock;
 class Calendar;
 
@@ -21,8 +25,14 @@ class Calendar;
 // would take as the start of a shortcut text, becomes a space), checkmarks (the toggles show
 // an empty box when off), disabled rows whose state is final, separators, the chart item
 // (the hosted chart in a widget action; the same widget is reused by every rebuild), popping
-// up at a point or beside the tray icon. Choosing an item runs onCommand on the next turn of
-// the event loop, after the menu has closed.
+// up beside the tray icon or the badge, kept off the panel and the item it came from and inside
+// the free area of the item's screen (menuPlace), with the chart shrunk (to no less than
+// ChartWidget::kMinimumSize) when the menu would not fit there, and widened with a wide menu. A
+// click on the item or the badge while the menu is open closes it: the click that closes the
+// menu is not passed on to the window under it, and a request to open it that comes while it is
+// open, or right after a click closed it (the host's Activate for that same click), closes it
+// or does nothing. Choosing an item runs onCommand on the next turn of the event loop, after the
+// menu has closed.
 // Does not support: keyboard shortcuts, icons, submenus.
 class QtMenu : public Menu {
 public:
@@ -40,19 +50,42 @@ public:
 
     void removeAll() override;
     void append(const MenuItem& item) override;
-    void popUp(Point screenPoint) override;
+    void popUpBeside(const Rect& anchor) override;
 
-    // Rebuilds the menu and pops it up beside an area on screen: below it, or above it
-    // when it lies in the lower half of its screen. An empty area means the pointer's place.
+    // Rebuilds the menu and pops it up beside what was clicked in a panel: the item's rectangle,
+    // or the click's point (a 1 x 1 rectangle); an empty one means the pointer's place.
     void openBeside(const QRect& anchor);
+
+    // How long after a click closed the menu a request to open it counts as that click's.
+    static constexpr int kClosingClickMs = 400;
+    void setClosingClickMs(int ms) { closingClickMs_ = ms; }
 
     QMenu& widget() { return *menu_; }
 
 private:
+    void open(const Rect& anchor, double gap);
+    void fitChart(const Rect& anchor, double gap, const std::vector<ScreenArea>& screens);
+    void chartChanged();
+    ChartWidget* chartWidget() const;
+    // Whether a request to open comes from the click that closed the menu, or while it is open
+    // (then closing it).
+    bool closesInstead();
+
     std::unique_ptr<QMenu> menu_;
     // Declared after the menu so that it goes first, taking the chart's action with it.
     QObject holder_;
     QWidgetAction* chartAction_ = nullptr;
+    // Sees the presses that reach the open menu (a popup gets them all, also those outside it).
+    class PressWatch : public QObject {
+    public:
+        std::function<void()> onPressOutside;
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+    PressWatch pressWatch_;
+    bool pressedOutside_ = false;
+    QElapsedTimer closed_;        // since the menu last closed
+    bool closedByClick_ = false;  // by a press outside it (rather than a row, a key, a call)
+    int closingClickMs_ = kClosingClickMs;
 };
 
 // A title as Qt's menus show it literally.

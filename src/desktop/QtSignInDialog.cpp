@@ -9,6 +9,10 @@ namespace glucolamp {
 
 void QtSignInDialog::bringToFront() {
     activate_ = true;
+    if (open_) {
+        open_->raise();
+        open_->activateWindow();
+    }
 }
 
 SignInAnswer QtSignInDialog::run(const SignInForm& form) {
@@ -21,7 +25,9 @@ SignInAnswer QtSignInDialog::run(const SignInForm& form) {
             window.activateWindow();
         });
     }
+    open_ = &window;
     const bool signIn = window.exec() == QDialog::Accepted;
+    open_ = nullptr;
     SignInAnswer answer;
     answer.signIn = signIn;
     if (signIn) {

@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
+#include <limits>
 
 #include "desktop/QtMenu.h"
 #include "desktop/StatusIconImage.h"
@@ -14,10 +17,26 @@ namespace glucolamp {
 namespace {
 constexpr int kDefaultSlot = 22;  // the freedesktop tray's usual icon size
 constexpr int kUsualSlots[] = {16, 17, 20, 22, 24, 32};
+// A tooltip's margins and border, on both sides together, with room to spare.
+constexpr int kToolTipFrame = 24;
 }  // namespace
 
 QString literalToolTip(const std::string& text) {
-    return Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal);
+    const QString plain = QString::fromStdString(text);
+    // Qt wraps a rich-text tooltip (the only kind that shows "<b>" literally) into a block about
+    // 40 characters wide; where every line fits on the narrowest screen it stays one line.
+    int room = std::numeric_limits<int>::max();
+    for (const QScreen* screen : QGuiApplication::screens())
+        room = std::min(room, screen->availableGeometry().width() - kToolTipFrame);
+    const QFontMetrics metrics(QToolTip::font());
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    const bool fits = std::all_of(lines.begin(), lines.end(),
+                                  [&](const QString& line) { return metrics.horizontalAdvance(line) <= room; });
+    if (!fits) return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
+    QStringList escaped;
+    for (const QString& line : lines) escaped.append(line.toHtmlEscaped());
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
 }
 
 QtStatusItem::QtStatusItem(QtMenu& menu) : menu_(menu) {
@@ -78,6 +97,10 @@ void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
     if (!menuAttached_) return;
     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
     if (slot() != drawnFor_) redraw();
+    openMenu();
+}
+
+void QtStatusItem::openMenu() {
     menu_.openBeside(tray_.geometry());
 }
 

@@ -13,7 +13,8 @@ class QtMenu;
 // The status item as a tray icon (QSystemTrayIcon).
 // Supports: the title as the icon's image, drawn for the host's slot (StatusIconImage); the
 // tooltip, shown literally (Qt tooltips would take markup); a click (left or right) rebuilds
-// the menu and pops it up beside the icon, or at the pointer when the host gives no geometry.
+// the menu and pops it up beside the icon, or at the pointer when the host gives no geometry;
+// openMenu() does the same without a click.
 // The icon appears with the first title.
 // Does not support: a title shown as text.
 class QtStatusItem : public QObject, public StatusItem {
@@ -25,6 +26,7 @@ public:
     void openMenuOnClick() override;
     void setTitle(const std::string& text, const TextStyle& style) override;
     void setTooltip(const std::string& text) override;
+    void openMenu() override;
 
     QSystemTrayIcon& tray() { return tray_; }
 
@@ -40,7 +42,8 @@ private:
     QSize drawnFor_;
 };
 
-// A plain text as Qt's tooltips show it literally.
+// A plain text as Qt's tooltips show it literally: on one line (each of its lines on one) where
+// it fits on the screen, else wrapped.
 QString literalToolTip(const std::string& text);
 
 }  // namespace glucolamp

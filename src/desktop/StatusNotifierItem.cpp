@@ -134,16 +134,21 @@ void StatusNotifierItem::pause() {
     settle_.stop();
 }
 
+void StatusNotifierItem::setPlainTitle(const std::string& text) {
+    plainTitle_ = text;
+}
+
 void StatusNotifierItem::setTitle(const std::string& text, const TextStyle& style) {
-    // Every redraw of the application sets the title; only a change reaches the host.
-    if (title_ && title_->first == text && title_->second == style) return;
-    const bool sameText = title_ && title_->first == text;
-    title_ = std::make_pair(text, style);
-    if (!sameText) {
-        label_ = QString::fromStdString(text);
+    // Every redraw of the application sets the title; only a change reaches the host. The label
+    // is text without colour: it shows the plain title, which says when the reading is old.
+    const QString label = QString::fromStdString(plainTitle_ ? *plainTitle_ : text);
+    if (label != label_) {
+        label_ = label;
         changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
         emit XAyatanaNewLabel(label_, QString::fromUtf8(kLabelGuide));
     }
+    if (title_ && title_->first == text && title_->second == style) return;
+    title_ = std::make_pair(text, style);
     redrawIcon();
 }
 

@@ -92,6 +92,9 @@ public:
     void setSettleInterval(int ms) { settle_.setInterval(ms); }
     QString serviceName() const { return serviceName_; }
 
+    // The label's text from the next setTitle on, else the title's: the label is text without
+    // colour, and the plain title says in words when the reading is old.
+    void setPlainTitle(const std::string& text);
     void setTitle(const std::string& text, const TextStyle& style);
     void setTooltip(const std::string& text);
     // Whether the host shows the label beside the icon; the icon then carries only the colour.
@@ -142,6 +145,7 @@ private:
     bool changedWhileSettling_ = false;
     bool labelShown_ = false;
     std::optional<std::pair<std::string, TextStyle>> title_;
+    std::optional<std::string> plainTitle_;
     QString label_;
     QString tooltip_;
     SniPixmaps pixmaps_;

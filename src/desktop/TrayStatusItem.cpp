@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/QtMenu.h"
 #include "desktop/QtStatusItem.h"
 
 namespace glucolamp {
@@ -60,6 +61,10 @@ void TrayStatusItem::openMenuOnClick() {
     if (fallback_) fallback_->openMenuOnClick();
 }
 
+void TrayStatusItem::setPlainTitle(const std::string& text) {
+    sni_.setPlainTitle(text);
+}
+
 void TrayStatusItem::setTitle(const std::string& text, const TextStyle& style) {
     title_ = std::make_pair(text, style);
     sni_.setTitle(text, style);
@@ -74,6 +79,13 @@ void TrayStatusItem::setTooltip(const std::string& text) {
 
 bool TrayStatusItem::shown() const {
     return watcherPresent_ || xembedTrayPresent();
+}
+
+void TrayStatusItem::openMenu() {
+    if (fallback_)
+        fallback_->openMenu();
+    else
+        menu_.openBeside(QRect());
 }
 
 void TrayStatusItem::watcherChanged(const QString& newOwner) {

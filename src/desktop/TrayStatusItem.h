@@ -30,9 +30,13 @@ public:
     ~TrayStatusItem() override;
 
     void openMenuOnClick() override;
+    void setPlainTitle(const std::string& text) override;
     void setTitle(const std::string& text, const TextStyle& style) override;
     void setTooltip(const std::string& text) override;
     bool shown() const override;
+    // Beside the tray icon while it stands in; at the pointer for a StatusNotifierItem, whose
+    // place only its host knows.
+    void openMenu() override;
 
     // Called when shown() may have changed: a tray host came or went.
     std::function<void()> onShownChanged;

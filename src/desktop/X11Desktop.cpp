@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -273,6 +275,40 @@ std::vector<QRect> X11Desktop::availableGeometries(const std::vector<const QScre
         const QRect logical(toLogical(screen, free.topLeft()), (QSizeF(free.size()) / scale(screen)).toSize());
         out[i] = logical.intersected(screen.availableGeometry());
     }
+    return out;
+}
+
+bool X11Desktop::setShape(QWidget& window, const QRegion& devicePixels) {
+    xcb_connection_t* c = connection();
+    if (!c || !window.windowHandle()) return false;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (devicePixels.isEmpty()) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
+    } else {
+        std::vector<xcb_rectangle_t> rects;
+        for (const QRect& r : devicePixels)
+            rects.push_back(xcb_rectangle_t{static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                                            static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             static_cast<uint32_t>(rects.size()), rects.data());
+    }
+    xcb_flush(c);
+    return true;
+}
+
+std::vector<ScreenArea> X11Desktop::screenAreas() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return {};
+    std::vector<const QScreen*> ordered{primary};
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) ordered.push_back(screen);
+    const std::vector<QRect> free = availableGeometries(ordered);
+    const auto rect = [](const QRect& r) {
+        return Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+    };
+    std::vector<ScreenArea> out;
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        out.push_back(ScreenArea{rect(ordered[i]->geometry()), rect(free[i])});
     return out;
 }
 

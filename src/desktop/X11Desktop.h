@@ -7,6 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/BadgeWindow.h"
+
+class QRegion;
 class QScreen;
 class QSocketNotifier;
 class QWidget;
@@ -36,6 +39,11 @@ public:
     // before every showing).
     static void keepOnAllDesktops(QWidget& window);
 
+    // Cuts a shown window to a region given in device pixels (X pixels), finer than a widget's
+    // mask, which a scaled screen applies in whole logical pixels; an empty region takes the cut
+    // away. False off X11 or for a window not yet made.
+    static bool setShape(QWidget& window, const QRegion& devicePixels);
+
     // Whether the window manager publishes a work area (_NET_WORKAREA); i3 does not. True off
     // X11, where the toolkit's available geometry is all there is.
     static bool publishesWorkArea();
@@ -51,6 +59,9 @@ public:
     // are Wayland surfaces that X clients cannot see); else the screen less the docks' struts.
     // The desktop is asked once for all the screens.
     static std::vector<QRect> availableGeometries(const std::vector<const QScreen*>& screens);
+    // Every screen with its free area as availableGeometries gives it, in Qt's coordinates, the
+    // main screen first; none without a screen.
+    static std::vector<ScreenArea> screenAreas();
     // A screen's rectangle in X pixels (device pixels), and a point in X pixels on that screen in
     // Qt's coordinates: Qt keeps each screen's origin in X pixels and divides what lies inside
     // by the screen's device pixel ratio (QT_SCALE_FACTOR, a 2x screen).

@@ -12,6 +12,7 @@
 #include "desktop/QtMenu.h"
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QuitSignals.h"
+#include "desktop/SingleInstance.h"
 #include "desktop/TrayStatusItem.h"
 #include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
@@ -36,6 +37,9 @@ constexpr const char* kUsage =
 constexpr const char* kNoDisplay =
     "glucolamp: no display to draw on (neither X11 nor Wayland answered); for terminals and status bars, run "
     "glucolamp-line";
+constexpr const char* kNoSessionBus =
+    "glucolamp: the session bus is out of reach: a second glucolamp started now would not find this one";
+constexpr const char* kNoAnswer = "glucolamp: another glucolamp runs in this session but could not be reached";
 constexpr const char* kPlatformFailed =
     "glucolamp: no display to draw on (Qt's platform plugin could not start); for terminals and status bars, run "
     "glucolamp-line";
@@ -65,6 +69,23 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QString::fromLatin1(Settings::kAppId));
     // A status-area application: closing the dialog or hiding the badge must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One per session: autostart and a start from the applications menu would otherwise give two
+    // items, two badges and every alert twice. Before anything is shown or polled.
+    SingleInstance instance;
+    for (int attempt = 0;; ++attempt) {
+        const SingleInstance::Claim claim = instance.claim();
+        if (claim == SingleInstance::Claim::Owned) break;
+        if (claim == SingleInstance::Claim::NoBus) {
+            std::cerr << kNoSessionBus << std::endl;
+            break;
+        }
+        if (instance.askRunningToShow()) return 0;
+        if (attempt == 2) {  // the owner keeps leaving as this one arrives
+            std::cerr << kNoAnswer << std::endl;
+            return 1;
+        }
+    }
 
     // Before the services, so that it outlives the worker thread that posts to it.
     QtMainQueue mainQueue;
@@ -107,6 +128,9 @@ int main(int argc, char** argv) {
     badgeWindow.onScreensChanged = [weak] {
         if (auto a = weak.lock()) a->badge().workAreaChanged();
     };
+    instance.setShowHandler([weak] {
+        if (auto a = weak.lock()) a->activate();
+    });
 
     // A session logging out, Ctrl-C, a closed terminal: a request under way is stopped at once
     // (also the sign-in request, which holds the GUI thread), then the event loop ends.

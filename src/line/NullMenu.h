@@ -10,7 +10,7 @@ class NullMenu : public Menu {
 public:
     void removeAll() override {}
     void append(const MenuItem&) override {}
-    void popUp(Point) override {}
+    void popUpBeside(const Rect&) override {}
 };
 
 }  // namespace glucolamp

@@ -11,11 +11,14 @@
 #include <memory>
 
 #include "app/App.h"
+#include "line/DeferringNotifier.h"
+#include "line/DeferringSoundPlayer.h"
 #include "line/HeadlessBadgeWindow.h"
 #include "line/LineStatusItem.h"
 #include "line/LoopApplication.h"
 #include "line/NullMenu.h"
 #include "line/TerminalSignInDialog.h"
+#include "linux/BusNameWatch.h"
 #include "linux/CommandLine.h"
 #include "linux/GlibMainQueue.h"
 #include "linux/LinuxServices.h"
@@ -38,6 +41,9 @@ constexpr const char* kUsage =
     "Settings: $XDG_CONFIG_HOME/glucolamp/settings.json (by default ~/.config/glucolamp/settings.json).\n"
     "Access token: the keyring (Secret Service) item service=org.glucolamp.Glucolamp account=token.\n";
 
+// The desktop application's name on the session bus while it runs.
+constexpr const char* kDesktopAppName = "org.glucolamp.Glucolamp";
+
 gboolean quitLoop(gpointer loop) {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_CONTINUE;
@@ -59,7 +65,24 @@ int run() {
         HeadlessBadgeWindow badgeWindow;
         TerminalSignInDialog dialog;
         LoopApplication application(loop);
-        Platform platform = services.platform(mainQueue, item, menu, badgeWindow, dialog, application);
+        // Beside the desktop application, which posts the same alerts, this one stays quiet.
+        DeferringNotifier notifier(services.notifier);
+        DeferringSoundPlayer sounds(services.sounds);
+        bool desktopAppSeen = false;
+        BusNameWatch desktopApp(kDesktopAppName, [&](bool running) {
+            notifier.setDesktopAppRunning(running);
+            sounds.setDesktopAppRunning(running);
+            if (running)
+                std::fputs("glucolamp-line: glucolamp runs in this session and gives the alerts\n", stderr);
+            else if (desktopAppSeen)
+                std::fputs("glucolamp-line: glucolamp has ended; the alerts come from here again\n", stderr);
+            desktopAppSeen = desktopAppSeen || running;
+        });
+        const Platform real = services.platform(mainQueue, item, menu, badgeWindow, dialog, application);
+        Platform platform{real.clock,       real.main,      real.work,        real.item,          real.menu,
+                          real.badgeWindow, real.calendar,  real.dialog,      notifier,           sounds,
+                          real.autostart,   real.browser,   real.application, real.settingsStore, real.secrets,
+                          real.processes,   real.interfaces};
 
         auto app = App::create(platform);
         std::weak_ptr<App> weakApp = app;

@@ -53,11 +53,13 @@ guchar urgencyLevel(Urgency urgency) {
     return urgency == Urgency::Critical ? 2 : 1;
 }
 
-GDBusMessage* notifyMessage(const std::string& title, const std::string& body, Urgency urgency) {
+GDBusMessage* notifyMessage(const std::string& title, const std::string& body, Urgency urgency, AlertSound sound) {
     GDBusMessage* message = g_dbus_message_new_method_call(kBusName, kObjectPath, kInterface, "Notify");
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(DesktopNotifier::kSoundName));
+    g_variant_builder_add(&hints, "{sv}", "sound-name",
+                          g_variant_new_string(sound == AlertSound::Urgent ? DesktopNotifier::kUrgentSoundName
+                                                                           : DesktopNotifier::kSoundName));
     g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgencyLevel(urgency)));
     // replaces_id 0: a new notification every time, never replacing an earlier one.
     g_dbus_message_set_body(message, g_variant_new("(susssasa{sv}i)", DesktopNotifier::kAppName, 0u, "", title.c_str(),
@@ -88,11 +90,16 @@ void DesktopNotifier::prepare() {
     wake_.notify_all();
 }
 
-void DesktopNotifier::post(const std::string& title, const std::string& body, Urgency urgency) {
+void DesktopNotifier::post(const Notification& notification) {
     std::lock_guard lock(mutex_);
     if (stopping_ || queue_.size() >= kMaxQueued) return;
-    queue_.push_back(Pending{title, body, urgency});
+    queue_.push_back(notification);
     wake_.notify_all();
+}
+
+void DesktopNotifier::onAcknowledged(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    acknowledged_ = std::move(handler);
 }
 
 bool DesktopNotifier::waitUntilSent(std::chrono::milliseconds limit) {
@@ -156,7 +163,7 @@ void DesktopNotifier::send(const Pending& notification) {
     const std::string title = validUtf8(notification.title);
     std::string body = validUtf8(notification.body);
     if (bodyMarkup(connection_, cancellable_).value_or(true)) body = escapedForMarkup(body);
-    GDBusMessage* message = notifyMessage(title, body, notification.urgency);
+    GDBusMessage* message = notifyMessage(title, body, notification.urgency, notification.sound);
     g_dbus_connection_send_message(connection_, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
     g_object_unref(message);
 }

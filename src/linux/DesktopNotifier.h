@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ public:
     static constexpr std::size_t kMaxQueued = 16;
     static constexpr const char* kAppName = "Glucolamp";
     static constexpr const char* kSoundName = "message-new-instant";
+    static constexpr const char* kUrgentSoundName = "alarm-clock-elapsed";
 
     // busAddress: a D-Bus address to use instead of the session bus (empty: the session bus).
     explicit DesktopNotifier(std::string busAddress = {});
@@ -52,18 +54,15 @@ public:
 
     // Nothing to ask on this desktop: only opens the bus connection early.
     void prepare() override;
-    void post(const std::string& title, const std::string& body, Urgency urgency) override;
+    void post(const Notification& notification) override;
+    void onAcknowledged(std::function<void()> handler) override;
 
     // Waits until every post so far has been handed to the bus (or dropped); false when the
     // limit passed first. For an orderly exit and for tests.
     bool waitUntilSent(std::chrono::milliseconds limit);
 
 private:
-    struct Pending {
-        std::string title;
-        std::string body;
-        Urgency urgency;
-    };
+    using Pending = Notification;
 
     void run();
     bool connect();
@@ -78,6 +77,7 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     bool stopped_ = false;
+    std::function<void()> acknowledged_;
 
     GCancellable* cancellable_;
     GDBusConnection* connection_ = nullptr;  // the worker's alone

@@ -10,6 +10,7 @@
 #include "linux/SpawnedProcess.h"
 #include "linux/SystemClock.h"
 #include "linux/SystemInterfaces.h"
+#include "linux/ThemeSoundPlayer.h"
 #include "linux/ThreadWorkQueue.h"
 #include "linux/XdgBrowser.h"
 #include "platform/Platform.h"
@@ -28,8 +29,8 @@ struct LinuxServices {
     // The whole platform: these services with the front end's own parts.
     Platform platform(MainQueue& main, StatusItem& item, Menu& menu, BadgeWindow& badgeWindow, SignInDialog& dialog,
                       Application& application) {
-        return {clock,    main,      work,    item,        menu,     badgeWindow, calendar,  dialog,
-                notifier, autostart, browser, application, settings, secrets,     processes, interfaces};
+        return {clock,  main,      work,    item,        menu,     badgeWindow, calendar,  dialog,    notifier,
+                sounds, autostart, browser, application, settings, secrets,     processes, interfaces};
     }
 
     // For quitting: the running request's curl is stopped and reaped, a keyring read under way
@@ -42,6 +43,7 @@ struct LinuxServices {
     SecretServiceStore secrets;
     SpawnedProcess processes;
     SystemInterfaces interfaces;
+    ThemeSoundPlayer sounds;
     DesktopNotifier notifier;
     // Starts the running front end itself at login.
     AutostartEntry autostart{AutostartEntry::defaultPath(), AutostartEntry::execLineForRunning(ownExecutable())};

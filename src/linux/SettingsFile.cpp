@@ -134,6 +134,13 @@ std::optional<bool> SettingsFile::boolean(const std::string& key) {
     return it->get<bool>();
 }
 
+std::optional<double> SettingsFile::number(const std::string& key) {
+    const Loaded loaded = load(file_);
+    const auto it = loaded.object.find(key);
+    if (it == loaded.object.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
 bool SettingsFile::setString(const std::string& key, const std::string& value) {
     return write(key, value);
 }

@@ -9,7 +9,7 @@
 
 namespace glucolamp {
 
-// Settings in one JSON object in a file, booleans as JSON booleans.
+// Settings in one JSON object in a file, booleans as JSON booleans, numbers as JSON numbers.
 //
 // Supports: reads that go to the file every time (an edit from outside is seen at the next
 // read); writes that read, change one key and replace the file atomically (temporary file in the
@@ -30,6 +30,7 @@ public:
 
     std::optional<std::string> string(const std::string& key) override;
     std::optional<bool> boolean(const std::string& key) override;
+    std::optional<double> number(const std::string& key) override;
     bool setString(const std::string& key, const std::string& value) override;
     bool setBoolean(const std::string& key, bool value) override;
 

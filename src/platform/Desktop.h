@@ -1,10 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 // What the desktop session does for the app besides showing it: ending the event loop,
-// starting the app at login, opening addresses and showing notifications.
+// starting the app at login, opening addresses, showing notifications and playing alert sounds.
 
 namespace glucolamp {
 
@@ -36,15 +37,42 @@ public:
 // dismisses it, where the notification server can do that.
 enum class Urgency { Normal, Critical };
 
-// The desktop's notifications. Title and body are plain text and are shown literally; each
-// post is a new notification with the default sound. Never blocks for long.
+// The sound an alert makes: the ordinary notification sound, or the urgent low's own alarm,
+// which must not be taken for a chat message.
+enum class AlertSound { Ordinary, Urgent };
+
+struct Notification {
+    std::string title;  // plain text, shown literally
+    std::string body;   // plain text, shown literally
+    Urgency urgency = Urgency::Normal;
+    AlertSound sound = AlertSound::Ordinary;
+    // Offers the "Понятно" action where the server shows actions; that action, a click on the
+    // notification or the user dismissing it counts as the user having seen it.
+    bool acknowledgeable = false;
+    bool operator==(const Notification&) const = default;
+};
+
+// Plays the desktop's sound-theme events. Never blocks the caller; a session without a sound
+// server, or a theme without the event, is not an error the caller sees.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(AlertSound sound) = 0;
+};
+
+// The desktop's notifications. Each post is a new notification with its sound: the server's
+// where it plays sounds, otherwise played through the SoundPlayer, never both. Never blocks for
+// long.
 class Notifier {
 public:
     virtual ~Notifier() = default;
     // Called once at start: a backend may connect to the notification server ahead of the
     // first post.
     virtual void prepare() = 0;
-    virtual void post(const std::string& title, const std::string& body, Urgency urgency) = 0;
+    virtual void post(const Notification& notification) = 0;
+    // Called when the user has seen an acknowledgeable notification (see Notification), on any
+    // thread; replaces the previous handler.
+    virtual void onAcknowledged(std::function<void()> handler) = 0;
 };
 
 }  // namespace glucolamp

@@ -26,6 +26,7 @@ struct Platform {
     Calendar& calendar;
     SignInDialog& dialog;
     Notifier& notifier;
+    SoundPlayer& sounds;
     Autostart& autostart;
     Browser& browser;
     Application& application;

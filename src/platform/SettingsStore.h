@@ -14,6 +14,8 @@ public:
     virtual std::optional<std::string> string(const std::string& key) = 0;
     // The stored boolean; nothing when the key is absent or holds another type.
     virtual std::optional<bool> boolean(const std::string& key) = 0;
+    // The stored number; nothing when the key is absent or holds another type.
+    virtual std::optional<double> number(const std::string& key) = 0;
     // False when the value could not be written; the store then holds what it held before.
     virtual bool setString(const std::string& key, const std::string& value) = 0;
     virtual bool setBoolean(const std::string& key, bool value) = 0;

@@ -25,7 +25,8 @@ struct SignInAnswer {
 class SignInDialog {
 public:
     virtual ~SignInDialog() = default;
-    // Before the first attempt: the next dialog comes up raised and focused.
+    // Before the first attempt: the next dialog comes up raised and focused. While one is open
+    // (the user started the application again), that one is raised and focused at once.
     virtual void bringToFront() = 0;
     virtual SignInAnswer run(const SignInForm& form) = 0;
 };

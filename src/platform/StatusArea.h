@@ -47,8 +47,10 @@ public:
     virtual ~Menu() = default;
     virtual void removeAll() = 0;
     virtual void append(const MenuItem& item) = 0;
-    // Pops the menu up with its top-left corner at a point on screen.
-    virtual void popUp(Point screenPoint) = 0;
+    // Pops the menu up beside an area on screen (the badge's frame), as menuPlace places it with
+    // kMenuGapFromBadge: off the area, inside the free area of its screen. Asked again while the
+    // menu is open, it closes the menu instead.
+    virtual void popUpBeside(const Rect& anchor) = 0;
 };
 
 // The item in the desktop's status area that shows the reading.
@@ -59,8 +61,15 @@ public:
     virtual void openMenuOnClick() = 0;
     virtual void setTitle(const std::string& text, const TextStyle& style) = 0;
     virtual void setTooltip(const std::string& text) = 0;
+    // The title for a host that shows it as bare text without its colour (plainTitle), set
+    // before every setTitle; a front end whose titles always carry their colour ignores it.
+    virtual void setPlainTitle(const std::string& text) { (void)text; }
     // Whether the desktop has a tray that shows the item; without one the badge must stay.
     virtual bool shown() const { return true; }
+    // Opens the status menu as a click on the item does (rebuilt first): beside the item where
+    // its place on screen is known, otherwise at the pointer. An item without a menu does
+    // nothing.
+    virtual void openMenu() {}
 };
 
 }  // namespace glucolamp

@@ -1,5 +1,6 @@
 #include "reading/StatusTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glucolamp {
@@ -41,6 +42,19 @@ std::string shortText(const Reading& data, Time now) {
     if (const auto age = measurementAge(data, now); age && *age > kAgeShownAfterMinutes)
         text += kAgeSeparator + std::to_string(*age) + kMinutesUnit;
     return text;
+}
+
+std::string plainTitle(const Reading& data, DisplayState display, Time lastOk, Time now) {
+    const std::string title = shortText(data, now);
+    if (display != DisplayState::Stale || !data.value) return title;
+    std::optional<std::int64_t> age = measurementAge(data, now);
+    if (age && *age > kAgeShownAfterMinutes) return title;  // the title says it already
+    if (lastOk > kNever) {
+        if (const auto silent = truncatedToInt64((now - lastOk) / 60); silent && *silent >= 0)
+            age = age ? std::max(*age, *silent) : *silent;
+    }
+    if (!age) return title;
+    return title + kAgeSeparator + std::to_string(*age) + kMinutesUnit;
 }
 
 std::string tooltip(const Reading& data, Time lastOk, const std::string& lastError, Time now) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Types.h"
+#include "reading/DisplayState.h"
 #include "reading/Reading.h"
 
 namespace glucolamp {
@@ -20,6 +21,13 @@ std::optional<std::int64_t> measurementAge(const Reading& data, Time now);
 // The value with one decimal and a comma, the arrow, and the age once it exceeds 10 minutes
 // ("5,4↗·12м"); "—" without a usable value.
 std::string shortText(const Reading& data, Time now);
+
+// The title for a host that shows it as bare text, without its colour: the title, and once the
+// reading is out of date while the title does not yet say how old it is, its age in minutes
+// ("5,4→·4м"): the larger of the measurement's age and the time since the server last answered
+// well (either alone when the other is not known). Grey is what says "old" elsewhere; here the
+// words must.
+std::string plainTitle(const Reading& data, DisplayState display, Time lastOk, Time now);
 
 // Without a reading, why ("Glucolamp: " and the last error); with one, its phrase, preceded by
 // how long the server has been silent once that is 3 minutes or more.

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <cmath>
 #include <mutex>
 
 #include "platform/SecretStore.h"
@@ -37,6 +38,23 @@ std::string Settings::email() {
 }
 void Settings::setEmail(const std::string& value) {
     store_.setString("email", value);
+}
+
+namespace {
+
+// A stored count of minutes: the default unless it is a finite number of at least 0.
+double minutesOr(std::optional<double> stored, double fallback) {
+    return stored && std::isfinite(*stored) && *stored >= 0 ? *stored : fallback;
+}
+
+}  // namespace
+
+double Settings::urgentRepeatMinutes() {
+    return minutesOr(store_.number("urgentRepeatMinutes"), 5);
+}
+
+double Settings::noDataAlertMinutes() {
+    return minutesOr(store_.number("noDataAlertMinutes"), 20);
 }
 
 bool Settings::notify() {

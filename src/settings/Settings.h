@@ -38,6 +38,11 @@ public:
     bool badgeLocked();  // false when absent or not a boolean
     void setBadgeLocked(bool value);
 
+    // How often the urgent low's sound repeats until someone has seen it; 0 turns the repeat off.
+    double urgentRepeatMinutes();  // 5 when absent, negative or not a number
+    // After how long without a new measurement the no-data alarm comes; 0 turns it off.
+    double noDataAlertMinutes();  // 20 when absent, negative or not a number
+
     // The access token from the keyring; empty when there is none, the keyring is locked or it
     // is not valid UTF-8. When the keyring gives no answer in time (busy, hung, gone), the token
     // last known to be in it: what this object last read or stored there, empty after a removal

@@ -158,8 +158,8 @@ protected:
 TEST_F(Alerts, ThePhraseIsTheBodyAndAMissingOneGivesAnEmptyBody) {
     check("низкий");
     test::deliver(fake, *app, R"({"status":"норма"})");
-    EXPECT_THAT(fake.notifier.posted, ElementsAre(fake::FakeNotifier::Posted{"Сахар низкий", "Фраза"},
-                                                  fake::FakeNotifier::Posted{"Сахар вернулся в норму", ""}));
+    EXPECT_THAT(fake.notifier.posted,
+                ElementsAre(Notification{"Сахар низкий", "Фраза"}, Notification{"Сахар вернулся в норму", ""}));
 }
 
 TEST_F(Alerts, SwitchedOffTheLowClockStillRestarts) {
@@ -172,7 +172,7 @@ TEST_F(Alerts, SwitchedOffTheLowClockStillRestarts) {
     EXPECT_THAT(fake.notifier.posted, IsEmpty());  // the repeat counts from the suppressed announcement
     fake.clock.advance(60);
     check("низкий");
-    EXPECT_THAT(fake.notifier.posted, ElementsAre(fake::FakeNotifier::Posted{"Сахар всё ещё низкий", "Фраза"}));
+    EXPECT_THAT(fake.notifier.posted, ElementsAre(Notification{"Сахар всё ещё низкий", "Фраза"}));
 }
 
 TEST_F(Alerts, SwitchedOffTheFallClockStillRestarts) {
@@ -187,7 +187,7 @@ TEST_F(Alerts, SwitchedOffTheFallClockStillRestarts) {
     fake.clock.advance(60);
     check("норма");
     check("норма", "быстро падает");
-    EXPECT_THAT(fake.notifier.posted, ElementsAre(fake::FakeNotifier::Posted{"Сахар быстро падает", "Фраза"}));
+    EXPECT_THAT(fake.notifier.posted, ElementsAre(Notification{"Сахар быстро падает", "Фраза"}));
 }
 
 // Alerts follow the switch; a failure the user must hear of (launch at login) is shown anyway.
@@ -196,8 +196,7 @@ TEST_F(Alerts, ForceShowsEvenWhenSwitchedOff) {
     check("низкий");
     fake.autostart.error = "текст";
     app->toggleLaunchAtLogin();
-    EXPECT_THAT(fake.notifier.posted,
-                ElementsAre(fake::FakeNotifier::Posted{"Glucolamp", "Не удалось изменить автозапуск: текст"}));
+    EXPECT_THAT(fake.notifier.posted, ElementsAre(Notification{"Glucolamp", "Не удалось изменить автозапуск: текст"}));
 }
 
 // The fast-fall alert asks the "fall" clock each time the trend turns to a fast fall.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -223,6 +224,49 @@ TEST_F(ChartDrawing, HourLabelsAreCentredUnderTheirTime) {
     // 10:00 is 83 minutes after start (08:37) of a 360-minute window; the label is 30 pt wide.
     EXPECT_NEAR(labels[0].from.x, 34 + 83.0 / 360 * 332 - 15, 1e-9);
     EXPECT_EQ(labels[0].style, kSmall);
+}
+
+// Every text's box (its measured width, the font size's line height) lies inside the chart, at
+// the menu's usual width and at the sizes a short or a wide menu gives it, for every range and
+// minute past the hour: the hour just before now is not cut by the chart's right edge.
+TEST(ChartFit, EveryLabelLiesInsideTheChartAtEverySize) {
+    fake::FakeCalendar calendar{kOffset};
+    for (const Size size : {Size{380, 190}, Size{330, 130}, Size{600, 190}}) {
+        for (const std::int64_t hours : ChartView::kRanges) {
+            for (int minute = 0; minute < 60; minute += 1) {
+                ChartView chart;
+                chart.setSize(size);
+                chart.setHours(hours);
+                const Time now = local(11, minute, 30);
+                chart.setPoints(std::vector<HistoryPoint>{{now - 600, 5}, {now, 6}});
+                fake::FakeCanvas canvas;
+                chart.draw(canvas, now, calendar);
+                for (const auto& op : canvas.of(Op::Kind::Text)) {
+                    const double w = fake::FakeCanvas::widthOf(op.text, op.style.font.size);
+                    const double h = op.style.font.size * 1.3;
+                    EXPECT_GE(op.from.x, 0) << op.text << " at :" << minute << ", " << hours << " h";
+                    EXPECT_LE(op.from.x + w, size.width)
+                        << op.text << " at :" << minute << ", " << hours << " h, " << size.width << " wide";
+                    EXPECT_GE(op.from.y, 0) << op.text;
+                    EXPECT_LE(op.from.y + h, size.height) << op.text << ", " << size.height << " high";
+                }
+            }
+        }
+    }
+}
+
+TEST(ChartFit, AtElevenOhOneTheLastHourLabelKeepsItsLastDigit) {
+    fake::FakeCalendar calendar{kOffset};
+    ChartView chart;
+    const Time now = local(11, 1);
+    chart.setPoints(std::vector<HistoryPoint>{{now, 6}});
+    fake::FakeCanvas canvas;
+    chart.draw(canvas, now, calendar);
+    const auto texts = canvas.of(Op::Kind::Text);
+    const auto last = std::find_if(texts.begin(), texts.end(), [](const Op& op) { return op.text == "11:00"; });
+    ASSERT_NE(last, texts.end());
+    // Centred under 11:00 it would end at 366 - 332/360 + 15 = 380.1, past the edge.
+    EXPECT_LE(last->from.x + fake::FakeCanvas::widthOf("11:00", 10), 378);
 }
 
 // A zone that moves its clocks from UTC+1 to UTC+2 at an instant, as on a spring-forward day.

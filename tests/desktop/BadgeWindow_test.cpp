@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTransform>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "badge/Badge.h"
 #include "desktop/BadgeWidget.h"
@@ -65,6 +68,32 @@ protected:
     fake::FakePlatform fake;  // Settings for the Badge
     QTemporaryDir dir;
 };
+
+// Where each of the plate's top rows starts, in the pixels of the region.
+std::vector<int> rowStarts(const QRegion& region, int rows) {
+    std::vector<int> starts;
+    for (int y = 0; y < rows; ++y) {
+        int left = 1 << 20;
+        for (const QRect& r : region)
+            if (r.top() <= y && y <= r.bottom()) left = std::min(left, r.left());
+        starts.push_back(left);
+    }
+    return starts;
+}
+
+// Without a compositor the mask cuts the corners. On a 2x screen it is cut in device pixels: the
+// corner steps by single pixels, where a mask of logical pixels scaled up steps by two.
+TEST(BadgeMask, OnATwiceScreenTheCornersStepBySinglePixels) {
+    const QRegion device = BadgeWidget::plate(QSize(160, 52), 14);
+    const QRegion scaled = QTransform::fromScale(2, 2).map(BadgeWidget::plate(QSize(80, 26), 7));
+    const std::vector<int> fine = rowStarts(device, 14);
+    const std::vector<int> coarse = rowStarts(scaled, 14);
+    EXPECT_TRUE(std::all_of(coarse.begin(), coarse.end(), [](int x) { return x % 2 == 0; }));
+    EXPECT_TRUE(std::any_of(fine.begin(), fine.end(), [](int x) { return x % 2 == 1; }));
+    EXPECT_GT(fine.front(), 4) << "a rounded corner";
+    EXPECT_EQ(fine.back(), 0);
+    for (std::size_t i = 1; i < fine.size(); ++i) EXPECT_LE(fine[i], fine[i - 1]);
+}
 
 TEST_F(QtBadgeWindowTest, IsAFramelessToolWindowThatNeverTakesFocus) {
     OnScreen badge(framesFile(), fake.settings);

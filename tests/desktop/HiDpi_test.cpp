@@ -4,8 +4,11 @@
 // (tests/CMakeLists.txt), where the fonts and the screen are those of a 2x application.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QScreen>
+#include <QWidgetAction>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "desktop/StatusIconImage.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeClock.h"
+#include "menu/MenuRows.h"
 #include "platform/BadgeWindow.h"
 #include "reading/DisplayState.h"
 
@@ -216,6 +220,68 @@ TEST(HiDpiChart, IsLaidOutAsAt1xWithItsLinesDrawnForTheDevicePixels) {
     chart.setPoints(points);
     ChartWidget widget(chart, clock, calendar);
     expectSameLayoutAndSharp(rendered(widget, 1), rendered(widget, 2), "chart");
+}
+
+// The status menu with the chart on the screen the program runs on (a 1280x800 screen at 2x in
+// the scaled run: 640 x 400 points): opened from the item in a bottom panel it fits the free area
+// in one column, the chart shrunk no further than its least size, "Выход" last at the bottom,
+// the chart as wide as the menu, and no hour label cut.
+TEST(HiDpiMenu, FitsTheScreenInOneColumnWithTheChartShrunk) {
+    test::qtApp();
+    fake::FakeClock clock;
+    clock.set(1'800'000'000 + 60);  // a minute past a full hour in the fixed zone
+    fake::FakeCalendar calendar(3 * 3600);
+    ChartView chart;
+    std::vector<HistoryPoint> points;
+    for (int minutes = 6 * 60; minutes >= 0; minutes -= 5)
+        points.push_back(HistoryPoint{clock.now() - minutes * 60.0, 7 + 3 * std::sin(minutes / 40.0)});
+    chart.setPoints(points);
+    QtMenu menu;
+    menu.hostChart(chart, clock, calendar);
+    MenuState state;
+    state.status = "Нет связи с сервером 4 мин. Последнее: сахар в норме, стабильно";
+    state.signedIn = true;
+    state.email = "someone@example.org";
+    menu.onAboutToOpen = [&] {
+        menu.removeAll();
+        for (const MenuItem& row : menuRows(state)) menu.append(row);
+    };
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect free = screen->availableGeometry();
+    // A click near the bottom right corner (the offscreen screen has no panels): the menu
+    // opens above it, in the room left there.
+    const QRect item(free.right() - 40, free.bottom() - 12, 1, 1);
+    menu.openBeside(item);
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    QMenu& widget = menu.widget();
+    const QRect at = widget.geometry();
+    SCOPED_TRACE(QStringLiteral("screen %1x%2, menu %3x%4 at %5,%6")
+                     .arg(free.width())
+                     .arg(free.height())
+                     .arg(at.width())
+                     .arg(at.height())
+                     .arg(at.x())
+                     .arg(at.y())
+                     .toStdString());
+    EXPECT_TRUE(free.contains(at)) << "inside the free area";
+    EXPECT_LE(at.bottom(), item.top()) << "off the click";
+    const QList<QAction*> actions = widget.actions();
+    ASSERT_EQ(actions.size(), 13);
+    for (QAction* action : actions)
+        EXPECT_EQ(widget.actionGeometry(action).left(), widget.actionGeometry(actions[0]).left())
+            << "one column: " << action->text().toStdString();
+    EXPECT_EQ(actions.back()->text(), QStringLiteral("Выход"));
+    EXPECT_GT(widget.actionGeometry(actions.back()).top(), widget.actionGeometry(actions[11]).top());
+    QWidget* chartWidget = qobject_cast<QWidgetAction*>(actions[1])->defaultWidget();
+    EXPECT_GE(chartWidget->height(), ChartWidget::kMinimumSize.height());
+    EXPECT_EQ(chartWidget->width(), widget.actionGeometry(actions[1]).width());
+    EXPECT_EQ(chart.bounds().width, chartWidget->width());
+    EXPECT_EQ(chart.bounds().height, chartWidget->height());
+    // The menu as the user sees it, for a person to look at.
+    const QPixmap shot = widget.grab();
+    const std::string name = screen->devicePixelRatio() > 1 ? "menu-2x.png" : "menu-1x.png";
+    shot.save(QString::fromStdString(test::artifactsDir() + "/" + name));
+    widget.hide();
 }
 
 // Qt's XEmbed tray icon paints its QIcon at the tray window's size and pixel ratio: for the slot

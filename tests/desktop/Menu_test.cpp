@@ -181,7 +181,8 @@ TEST_F(QtMenuTest, TheMenuIsRebuiltBeforeTheTrayOpensIt) {
         ++rebuilds;
         build();
     };
-    menu.openBeside(QRect(900, 0, 24, 24));
+    menu.setClosingClickMs(0);
+    menu.openBeside(QRect(700, 0, 24, 24));
     EXPECT_EQ(rebuilds, 1);
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
     EXPECT_GE(menu.widget().geometry().top(), 24) << "below an icon at the top of the screen";
@@ -189,6 +190,63 @@ TEST_F(QtMenuTest, TheMenuIsRebuiltBeforeTheTrayOpensIt) {
     menu.openBeside(QRect(100, 560, 24, 24));
     ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
     EXPECT_LE(menu.widget().geometry().bottom(), 560) << "above an icon at the bottom of the screen";
+}
+
+// Clicking the item while its menu is open closes the menu, as menus do; the host's Activate for
+// the click that closed it (a click outside the menu, which Qt has taken already) opens nothing.
+TEST_F(QtMenuTest, AClickOnTheItemWhileTheMenuIsOpenClosesIt) {
+    int rebuilds = 0;
+    menu.onAboutToOpen = [&] {
+        ++rebuilds;
+        build();
+    };
+    const QRect item(700, 0, 24, 24);
+    // The host saw the click while the menu stayed open (its Activate comes while it is shown).
+    menu.openBeside(item);
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    menu.openBeside(item);
+    EXPECT_FALSE(menu.widget().isVisible());
+    menu.openBeside(item);  // a third click opens it again
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    EXPECT_EQ(rebuilds, 2);
+
+    // The menu took the click (a press outside it closes it); the host's Activate for the same
+    // click comes after.
+    const QPoint onTheItem = menu.widget().mapFromGlobal(item.center());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(onTheItem), QPointF(item.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&menu.widget(), &press);
+    ASSERT_FALSE(menu.widget().isVisible());
+    menu.openBeside(item);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu.widget().isVisible());
+    EXPECT_EQ(rebuilds, 2);
+    menu.setClosingClickMs(0);  // a later click opens it again
+    menu.openBeside(item);
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    EXPECT_EQ(rebuilds, 3);
+
+    // Closed otherwise (a row chosen, Escape, the application), the next click opens it at once.
+    menu.setClosingClickMs(QtMenu::kClosingClickMs);
+    menu.widget().hide();
+    menu.openBeside(item);
+    EXPECT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+}
+
+// A status line longer than the chart is wide: the chart and its buttons take the menu's width.
+TEST_F(QtMenuTest, TheChartTakesTheWidthOfAWideMenu) {
+    items[0] = action(std::string(90, 'x') + " сахар медленно растёт", Command::None, false, false);
+    menu.setClosingClickMs(0);
+    menu.onAboutToOpen = [&] { build(); };
+    menu.openBeside(QRect(10, 0, 24, 24));
+    ASSERT_TRUE(test::spinUntil([&] { return menu.widget().isVisible(); }));
+    QAction* chartAction = menu.widget().actions()[1];
+    QWidget* widget = qobject_cast<QWidgetAction*>(chartAction)->defaultWidget();
+    const QRect row = menu.widget().actionGeometry(chartAction);
+    EXPECT_GT(row.width(), 380);
+    EXPECT_EQ(widget->width(), row.width());
+    EXPECT_EQ(chart.bounds().width, row.width());
+    EXPECT_EQ(chart.bounds().height, 190) << "room enough: the chart's own height";
 }
 
 TEST(QtMainQueueTest, TasksPostedFromAnotherThreadRunOnTheMainThreadInOrder) {

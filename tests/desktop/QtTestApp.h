@@ -16,7 +16,9 @@ namespace glucolamp::test {
 // palette and DejaVu Sans, so that renderings do not depend on the machine's desktop settings.
 inline QApplication& qtApp() {
     static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The offscreen platform, with the screen a test run may give it ("offscreen:configfile=…").
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::string(platform).rfind("offscreen", 0) != 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("LANG", "ru_RU.UTF-8", 1);
         unsetenv("LC_ALL");
         unsetenv("LC_NUMERIC");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextDocument>
+#include <QToolTip>
 
 #include "desktop/QtStatusItem.h"
 #include "desktop/QtTestApp.h"
@@ -49,6 +50,23 @@ TEST(QtStatusItemTest, TooltipsShowTheirTextLiterally) {
         doc.setHtml(tip);
         EXPECT_EQ(doc.toPlainText().toStdString(), text);
     }
+}
+
+// On i3 (Qt's own tray icon) the tooltip is Qt's: a status text that fits on the screen stays on
+// one line rather than a narrow block of two.
+TEST(QtStatusItemTest, ATooltipThatFitsOnTheScreenKeepsOneLine) {
+    test::qtApp();
+    const QString tip = literalToolTip("Нет связи с сервером 12 мин. Последнее: сахар в норме, стабильно");
+    QToolTip::showText(QPoint(100, 100), tip);
+    QWidget* label = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) label = w;
+        return label != nullptr;
+    }));
+    const QFontMetrics metrics(QToolTip::font());
+    EXPECT_LT(label->height(), 2 * metrics.lineSpacing()) << "one line";
+    QToolTip::hideText();
 }
 
 struct Ink {

@@ -271,6 +271,73 @@ class NoTrayTest(unittest.TestCase):
         wait_for("the badge back when the tray went", badge)
 
 
+def work_area():
+    """The window manager's work area: (x, y, width, height)."""
+    numbers = [int(n) for n in re.findall(r"\d+", output("xprop", "-root", "_NET_WORKAREA").split("=", 1)[-1])]
+    return tuple(numbers[:4]) if len(numbers) >= 4 else None
+
+
+def tray_icon():
+    """The application's XEmbed icon in a tray, by where the X server says it is."""
+    for window, box in app_windows().items():
+        if box[2] > 24 or box[3] > 24:
+            continue
+        info = output("xwininfo", "-id", str(window))
+        values = [re.search(label + r":\s+(-?\d+)", info) for label in
+                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+        if all(values):
+            return tuple(int(v.group(1)) for v in values)
+    return None
+
+
+def click(x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=BOUND)
+
+
+@unittest.skipUnless(HOST == "none", "openbox with trayer")
+class TrayerMenuTest(unittest.TestCase):
+    """trayer at the top and then at the bottom of the screen, reserving its strip: three clicks
+    on the icon open, close and open the menu, which stays inside the work area, off the panel."""
+
+    def clicks_on_the_icon(self, edge):
+        tray = SHARED["run"].start("trayer", "--edge", edge, "--align", "right", "--widthtype", "request",
+                                   "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true")
+        try:
+            icon = wait_for("the icon in trayer", tray_icon)
+            area = wait_for("a work area that leaves trayer out",
+                            lambda: (lambda a: a if a and a[3] == SCREEN[1] - 24 else None)(work_area()))
+            x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+            for attempt in ("opens", "closes", "opens again"):
+                click(x, y)
+                if attempt == "closes":
+                    wait_for("the menu to close", lambda: open_menu() is None)
+                    # The click that closed it must not open it again, nor choose a row.
+                    time.sleep(1)
+                    self.assertIsNone(open_menu(), "the menu opened again")
+                    self.assertIsNone(SHARED["app"].poll(), "the application is still running")
+                    continue
+                menu = wait_for("the menu", open_menu)
+                shot(os.path.join(ARTIFACTS, f"tray-trayer-{edge}-menu.png"))
+                mx, my, mw, mh = menu
+                print(f"trayer at the {edge}: icon {icon}, work area {area}, menu {menu}", file=sys.stderr)
+                self.assertGreaterEqual(mx, area[0])
+                self.assertGreaterEqual(my, area[1])
+                self.assertLessEqual(mx + mw, area[0] + area[2])
+                self.assertLessEqual(my + mh, area[1] + area[3])
+                self.assertFalse(mx <= x < mx + mw and my <= y < my + mh, "the menu covers the icon")
+            subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
+            wait_for("the menu to close", lambda: open_menu() is None)
+        finally:
+            tray.terminate()
+            tray.wait(20)
+
+    def test_clicks_on_the_icon_in_a_top_panel(self):
+        self.clicks_on_the_icon("top")
+
+    def test_clicks_on_the_icon_in_a_bottom_panel(self):
+        self.clicks_on_the_icon("bottom")
+
+
 @unittest.skipIf(HOST == "none", "a desktop with a tray")
 class TrayHostTest(unittest.TestCase):
     def artifact(self, name):

@@ -51,6 +51,16 @@ void FakeMainQueue::advance(double seconds) {
     runPending();
 }
 
+void FakeMainQueue::dropAll() {
+    std::deque<std::function<void()>> tasks;
+    std::vector<Timer> timers;
+    {
+        std::lock_guard lock(mutex_);
+        tasks.swap(tasks_);
+        timers.swap(timers_);
+    }
+}
+
 std::size_t FakeMainQueue::pendingCount() const {
     std::lock_guard lock(mutex_);
     return tasks_.size();

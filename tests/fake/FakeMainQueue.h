@@ -28,6 +28,8 @@ public:
     void advance(double seconds);
 
     std::size_t pendingCount() const;
+    // Drops the waiting tasks and the timers unrun, with whatever they hold.
+    void dropAll();
     std::vector<double> timerIntervals() const;  // the repeating ones
 
 private:

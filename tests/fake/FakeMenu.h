@@ -12,13 +12,13 @@ public:
     explicit FakeMenu(Trace& trace) : trace_(trace) {}
     void removeAll() override { items.clear(); }
     void append(const MenuItem& item) override { items.push_back(item); }
-    void popUp(Point screenPoint) override {
-        popUps.push_back(screenPoint);
+    void popUpBeside(const Rect& anchor) override {
+        popUps.push_back(anchor);
         trace_.push_back("menu.popUp");
     }
 
     std::vector<MenuItem> items;
-    std::vector<Point> popUps;
+    std::vector<Rect> popUps;  // the areas it was opened beside
 
 private:
     Trace& trace_;

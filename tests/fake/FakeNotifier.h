@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "fake/Trace.h"
@@ -9,26 +10,28 @@ namespace glucolamp::fake {
 
 class FakeNotifier : public Notifier {
 public:
-    struct Posted {
-        std::string title;
-        std::string body;
-        Urgency urgency = Urgency::Normal;
-        bool operator==(const Posted&) const = default;
-    };
     explicit FakeNotifier(Trace& trace) : trace_(trace) {}
     void prepare() override {
         ++prepareCalls;
         trace_.push_back("notifier.prepare");
     }
-    void post(const std::string& title, const std::string& body, Urgency urgency) override {
-        posted.push_back({title, body, urgency});
-        trace_.push_back("notifier.post " + title);
+    void post(const Notification& notification) override {
+        posted.push_back(notification);
+        trace_.push_back("notifier.post " + notification.title);
     }
-    std::vector<Posted> posted;
+    void onAcknowledged(std::function<void()> handler) override { acknowledged_ = std::move(handler); }
+
+    // The user acknowledges a notification (its action, a click, a dismissal).
+    void acknowledge() {
+        if (acknowledged_) acknowledged_();
+    }
+
+    std::vector<Notification> posted;
     int prepareCalls = 0;
 
 private:
     Trace& trace_;
+    std::function<void()> acknowledged_;
 };
 
 }  // namespace glucolamp::fake

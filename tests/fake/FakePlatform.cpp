@@ -12,6 +12,7 @@ FakePlatform::FakePlatform(RealBackends real)
                calendar,
                dialog,
                notifier,
+               sounds,
                autostart,
                browser,
                application,
@@ -19,6 +20,11 @@ FakePlatform::FakePlatform(RealBackends real)
                real.secrets ? *real.secrets : secrets,
                real.processes ? *real.processes : processes,
                interfaces} {}
+
+FakePlatform::~FakePlatform() {
+    work.dropAll();
+    main.dropAll();
+}
 
 void FakePlatform::settle() {
     for (;;) {

@@ -13,6 +13,7 @@
 #include "fake/FakeSecretStore.h"
 #include "fake/FakeSettingsStore.h"
 #include "fake/FakeSignInDialog.h"
+#include "fake/FakeSoundPlayer.h"
 #include "fake/FakeStatusItem.h"
 #include "fake/FakeWorkQueue.h"
 #include "fake/Trace.h"
@@ -36,6 +37,9 @@ class FakePlatform {
 public:
     FakePlatform() : FakePlatform(RealBackends{}) {}
     explicit FakePlatform(RealBackends real);
+    // An App that queued work outlives the test's own reference to it: what the queues hold
+    // goes first, while every fake it may call on its way out still exists.
+    ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -58,6 +62,7 @@ public:
     FakeCalendar calendar;
     FakeSignInDialog dialog{trace};
     FakeNotifier notifier{trace};
+    FakeSoundPlayer sounds{trace};
     FakeAutostart autostart;
     FakeBrowser browser;
     FakeApplication application;

@@ -25,6 +25,12 @@ public:
         if (it == values_.end() || !std::holds_alternative<bool>(it->second)) return std::nullopt;
         return std::get<bool>(it->second);
     }
+    std::optional<double> number(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(key);
+        if (it == values_.end() || !std::holds_alternative<double>(it->second)) return std::nullopt;
+        return std::get<double>(it->second);
+    }
     bool setString(const std::string& key, const std::string& value) override { return set(key, value); }
     bool setBoolean(const std::string& key, bool value) override { return set(key, value); }
 

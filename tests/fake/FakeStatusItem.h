@@ -21,10 +21,17 @@ public:
         tooltip = text;
         trace_.push_back("item.tooltip");
     }
+    void setPlainTitle(const std::string& text) override { plainTitle = text; }
     bool shown() const override { return trayShown; }
+    void openMenu() override {
+        ++menuOpenings;
+        trace_.push_back("item.openMenu");
+    }
 
     bool menuAttached = false;
+    int menuOpenings = 0;
     std::string title;
+    std::string plainTitle;
     TextStyle style;
     std::string tooltip;
     bool trayShown = true;  // false: the desktop has no tray

@@ -32,6 +32,11 @@ public:
         return count;
     }
     std::size_t pendingCount() const { return tasks_.size(); }
+    // Drops the waiting tasks unrun, with whatever they hold.
+    void dropAll() {
+        auto dropped = std::move(tasks_);
+        tasks_.clear();
+    }
     // A task is running: what it calls runs "off the main thread".
     bool running() const { return running_; }
 

@@ -58,9 +58,10 @@ protected:
     std::filesystem::path folder = temp.path() / "config" / "autostart";
     std::filesystem::path entry = folder / "org.glucolamp.Glucolamp.desktop";
     AutostartEntry autostart{entry, "/usr/bin/glucolamp"};
-    Platform platform{fake.clock,         fake.main,    fake.work,      fake.item,      fake.menu,    fake.badgeWindow,
-                      fake.calendar,      fake.dialog,  notifier,       autostart,      fake.browser, fake.application,
-                      fake.settingsStore, fake.secrets, fake.processes, fake.interfaces};
+    Platform platform{fake.clock,       fake.main,      fake.work,        fake.item,          fake.menu,
+                      fake.badgeWindow, fake.calendar,  fake.dialog,      notifier,           fake.sounds,
+                      autostart,        fake.browser,   fake.application, fake.settingsStore, fake.secrets,
+                      fake.processes,   fake.interfaces};
     std::shared_ptr<App> app = App::create(platform);
 };
 

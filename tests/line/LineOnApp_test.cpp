@@ -48,9 +48,10 @@ protected:
         out += line;
         return true;
     }};
-    Platform platform{fake.clock,         fake.main,    fake.work,      item,           fake.menu,    fake.badgeWindow,
-                      fake.calendar,      fake.dialog,  fake.notifier,  fake.autostart, fake.browser, fake.application,
-                      fake.settingsStore, fake.secrets, fake.processes, fake.interfaces};
+    Platform platform{
+        fake.clock,       fake.main,          fake.work,     item,           fake.menu,      fake.badgeWindow,
+        fake.calendar,    fake.dialog,        fake.notifier, fake.sounds,    fake.autostart, fake.browser,
+        fake.application, fake.settingsStore, fake.secrets,  fake.processes, fake.interfaces};
 };
 
 struct StatusCase {
@@ -103,6 +104,32 @@ TEST_F(LineOnApp, EachRedrawIsOneLine) {
     const auto before = lines().size();
     fake.advance(15);  // the redraw timer alone
     EXPECT_EQ(lines().size(), before + 1);
+}
+
+// While the keyring shows its prompt it is read again every few seconds; those reads print
+// nothing: a line comes after a poll's answer and from the 15-second redraw only.
+TEST_F(LineOnApp, TheKeyringPromptsRechecksPrintNothing) {
+    answerWithStatus("норма");
+    fake.secrets.prompting = true;
+    auto app = App::create(platform);
+    app->start();
+    fake.settle();
+    ASSERT_EQ(lines().size(), 1u) << "the first drawing, \"подключение…\"";
+    for (int i = 0; i < 7; ++i) {  // rechecks at 2, 4, …, 14 s
+        fake.advance(App::kPromptRecheckSeconds);
+        fake.settle();
+    }
+    EXPECT_EQ(lines().size(), 1u) << "no line for a recheck";
+    fake.advance(1);  // 15 s: the redraw timer
+    fake.settle();
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines().back()["tooltip"], "Glucolamp: подключение…");
+
+    fake.secrets.prompting = false;  // the user allowed it: the next recheck polls
+    fake.advance(App::kPromptRecheckSeconds);
+    fake.settle();
+    EXPECT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines().back()["text"], "5,4→");
 }
 
 // The keyring is read off the main thread: until it answers, the line says "подключение…";

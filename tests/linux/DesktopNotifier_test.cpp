@@ -42,8 +42,8 @@ TEST_P(EachServer, EveryPostIsANewNotificationShownLiterally) {
     ASSERT_TRUE(server.ready());
     DesktopNotifier notifier(bus.address());
     notifier.prepare();
-    notifier.post("Сахар <b>низкий</b>", "<b>3,1</b> & «падает»", Urgency::Normal);
-    notifier.post("Сахар <b>низкий</b>", "<b>3,1</b> & «падает»", Urgency::Normal);
+    notifier.post(Notification{"Сахар <b>низкий</b>", "<b>3,1</b> & «падает»", Urgency::Normal});
+    notifier.post(Notification{"Сахар <b>низкий</b>", "<b>3,1</b> & «падает»", Urgency::Normal});
 
     const auto received = server.waitFor(2);
     ASSERT_EQ(received.size(), 2u);
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopNotifications, WithoutAServerAPostIsDroppedAndTheNextOneArrivesOnceThereIsOne) {
     DesktopNotifier notifier(bus.address());
-    notifier.post("Никто не слышит", "первое", Urgency::Normal);
+    notifier.post(Notification{"Никто не слышит", "первое", Urgency::Normal});
     ASSERT_TRUE(notifier.waitUntilSent(10s));
 
     NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
-    notifier.post("Только заголовок", "", Urgency::Normal);
+    notifier.post(Notification{"Только заголовок", "", Urgency::Normal});
     ASSERT_TRUE(notifier.waitUntilSent(10s));
     const auto received = server.waitFor(1);
     ASSERT_EQ(received.size(), 1u);
@@ -87,8 +87,8 @@ TEST_F(DesktopNotifications, UrgencyGoesOutAsTheFreedesktopByte) {
     NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
     DesktopNotifier notifier(bus.address());
-    notifier.post("⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical);
-    notifier.post("Сахар высокий", "12,1", Urgency::Normal);
+    notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical});
+    notifier.post(Notification{"Сахар высокий", "12,1", Urgency::Normal});
     const auto received = server.waitFor(2);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].byteHints.at("urgency"), 2);
@@ -99,7 +99,7 @@ TEST_F(DesktopNotifications, InvalidUtf8IsRepairedNotRefused) {
     NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
     DesktopNotifier notifier(bus.address());
-    notifier.post("Сахар\xff", "3,1\xc3", Urgency::Normal);
+    notifier.post(Notification{"Сахар\xff", "3,1\xc3", Urgency::Normal});
     const auto received = server.waitFor(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].summary, "Сахар\uFFFD");
@@ -136,8 +136,8 @@ TEST(DunstServer, KeepsTheUrgentLowCritical) {
                               std::chrono::seconds(40));
     ASSERT_EQ(dunst.firstLine(), "ready");
     DesktopNotifier notifier;
-    notifier.post("⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical);
-    notifier.post("Сахар высокий", "12,1", Urgency::Normal);
+    notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical});
+    notifier.post(Notification{"Сахар высокий", "12,1", Urgency::Normal});
     ASSERT_TRUE(notifier.waitUntilSent(10s));
     std::map<std::string, std::int64_t> history;
     for (int i = 0; i < 100 && history.size() < 2; ++i) {

@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"EmptyFile", "", true, true, false, "", kUrl}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The alarms' minutes as a user writes them: integers and fractions are numbers, a quoted
+// number is not.
+TEST_F(SettingsFileTest, MinutesAreJsonNumbers) {
+    putFile(file, R"({"urgentRepeatMinutes": 2, "noDataAlertMinutes": 7.5})");
+    EXPECT_EQ(appSettings.urgentRepeatMinutes(), 2);
+    EXPECT_EQ(appSettings.noDataAlertMinutes(), 7.5);
+    putFile(file, R"({"urgentRepeatMinutes": "2", "noDataAlertMinutes": null})");
+    EXPECT_EQ(appSettings.urgentRepeatMinutes(), 5);
+    EXPECT_EQ(appSettings.noDataAlertMinutes(), 20);
+}
+
 TEST_F(SettingsFileTest, AnOutsideEditIsSeenAtTheNextRead) {
     appSettings.setShowBadge(false);
     EXPECT_FALSE(appSettings.showBadge());

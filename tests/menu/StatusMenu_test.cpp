@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundsCase{"NanLow", R"({"low":"nan","high":"9"})", 1, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StatusMenu, AClickOnTheBadgeRebuildsTheMenuAndPopsItUpUnderTheBadge) {
+TEST_F(StatusMenu, AClickOnTheBadgeRebuildsTheMenuAndPopsItUpBesideTheBadge) {
     fake.settings.setToken("t0ken");
     app->start();
     fake.menu.items.clear();
@@ -184,7 +184,7 @@ TEST_F(StatusMenu, AClickOnTheBadgeRebuildsTheMenuAndPopsItUpUnderTheBadge) {
     app->badge().mouseUp();
     EXPECT_EQ(fake.menu.items.size(), 13u);
     ASSERT_EQ(fake.menu.popUps.size(), 1u);
-    EXPECT_EQ(fake.menu.popUps[0], (Point{badge.minX(), badge.maxY() + 4}));
+    EXPECT_EQ(fake.menu.popUps[0], badge);
 }
 
 }  // namespace

@@ -81,6 +81,47 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"ArrowUnchanged", {{"value", "3.9"}, {"arrow", " ↓↓ "}}, "3,9 ↓↓ "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// GNOME Shell shows the title as text without its colour: an old reading says so in words.
+struct PlainTitleCase {
+    const char* name;
+    Members data;
+    double silentSeconds;  // since the last good answer
+    std::string title;
+};
+void PrintTo(const PlainTitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlainTitle : public ::testing::TestWithParam<PlainTitleCase> {};
+
+TEST_P(PlainTitle, AnOldReadingCarriesItsAge) {
+    const auto& c = GetParam();
+    const Reading data = readingOf(c.data);
+    const Time lastOk = kNow - c.silentSeconds;
+    EXPECT_EQ(plainTitle(data, displayState(data, lastOk, kNow), lastOk, kNow), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlainTitle,
+    ::testing::Values(
+        // Fresh: as the title.
+        PlainTitleCase{"Fresh", {{"value", "5.43"}, {"arrow", "→"}, {"ts", secondsAgo(120)}}, 30, "5,4→"},
+        PlainTitleCase{"AtTheStaleEdge", {{"value", "5.43"}, {"arrow", "→"}, {"ts", secondsAgo(200)}}, 180, "5,4→"},
+        // Grey elsewhere from 181 s on; the title alone would show its age only after 10 minutes.
+        PlainTitleCase{"JustStale", {{"value", "5.43"}, {"arrow", "→"}, {"ts", secondsAgo(200)}}, 181, "5,4→·3м"},
+        PlainTitleCase{"StaleForSeven", {{"value", "5.43"}, {"arrow", "→"}, {"ts", secondsAgo(450)}}, 420, "5,4→·7м"},
+        // The title's own age is not given twice.
+        PlainTitleCase{"TitleHasItsAge", {{"value", "5.43"}, {"arrow", "→"}, {"ts", secondsAgo(900)}}, 600, "5,4→·15м"},
+        // Without a usable "ts": the server's silence.
+        PlainTitleCase{"NoTs", {{"value", "5.43"}, {"arrow", "→"}}, 300, "5,4→·5м"},
+        // A measurement stamped ahead of the clock is as old as the silence at least.
+        PlainTitleCase{"TsAhead", {{"value", "5.43"}, {"ts", secondsAgo(-120)}}, 240, "5,4·4м"},
+        // "нет данных" is grey though fresh: the measurement's age says how old the value is.
+        PlainTitleCase{
+            "NoDataStatus", {{"value", "6.1"}, {"status", "нет данных"}, {"ts", secondsAgo(130)}}, 10, "6,1·2м"},
+        PlainTitleCase{"NoValue", {{"status", "нет данных"}}, 600, "—"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TooltipCase {
     const char* name;
     Members data;          // as the service sent them

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include "fake/FakeSecretStore.h"
 #include "fake/FakeSettingsStore.h"
 #include "settings/Settings.h"
@@ -61,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredValue{"UrlEmptyStaysEmpty", "url", std::string(""), true, true, false, "", ""},
                       StoredValue{"UrlAsBoolean", "url", true, true, true, false, "", kUrl}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The alarms' minutes: a finite number of at least 0 as stored, anything else the default.
+TEST_F(SettingsOverFakes, AlarmMinutes) {
+    const struct {
+        std::optional<fake::FakeSettingsStore::Value> stored;
+        double repeat, noData;
+    } cases[] = {
+        {std::nullopt, 5, 20},
+        {0.0, 0, 0},
+        {2.5, 2.5, 2.5},
+        {-1.0, 5, 20},
+        {std::numeric_limits<double>::infinity(), 5, 20},
+        {std::string("10"), 5, 20},
+        {true, 5, 20},
+    };
+    for (const auto& c : cases) {
+        if (c.stored) {
+            store.setRaw("urgentRepeatMinutes", *c.stored);
+            store.setRaw("noDataAlertMinutes", *c.stored);
+        }
+        EXPECT_EQ(settings.urgentRepeatMinutes(), c.repeat);
+        EXPECT_EQ(settings.noDataAlertMinutes(), c.noData);
+    }
+}
 
 TEST_F(SettingsOverFakes, TogglesWriteThroughAndAreSeenAtOnce) {
     settings.setNotify(!settings.notify());

@@ -1,0 +1,7 @@
+#include "linux/ThemeSoundPlayer.h"
+
+namespace glucolamp {
+
+void ThemeSoundPlayer::play(AlertSound) {}
+
+}  // namespace glucolamp

@@ -1,0 +1,98 @@
+#include "linux/BusNameWatch.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/PrivateBus.h"
+
+namespace glucolamp {
+namespace {
+
+constexpr const char* kName = "org.glucolamp.Glucolamp";
+
+// A client of the bus that owns the name while it is connected.
+class Owner {
+public:
+    explicit Owner(const std::string& address) {
+        connection_ = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!connection_) return;
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", kName, 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+            nullptr, nullptr);
+        if (!reply) return;
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        g_variant_unref(reply);
+        owns_ = result == 1;
+    }
+    ~Owner() {
+        if (connection_) {
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
+    }
+    bool owns() const { return owns_; }
+
+private:
+    GDBusConnection* connection_ = nullptr;
+    bool owns_ = false;
+};
+
+// Runs the default main context until the condition holds (a bound for a broken case only).
+bool spinUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+TEST(BusNameWatch, FollowsTheOwnerAsItComesAndGoes) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    auto first = std::make_unique<Owner>(bus.address());
+    ASSERT_TRUE(first->owns());
+
+    std::vector<bool> told;
+    BusNameWatch watch(
+        kName, [&](bool owned) { told.push_back(owned); }, bus.address());
+    ASSERT_TRUE(spinUntil([&] { return told.size() == 1; }));
+    EXPECT_TRUE(told[0]);
+
+    first.reset();  // the desktop application ends (or crashes: the bus sees the same)
+    ASSERT_TRUE(spinUntil([&] { return told.size() == 2; }));
+    EXPECT_FALSE(told[1]);
+
+    Owner second(bus.address());
+    ASSERT_TRUE(second.owns());
+    ASSERT_TRUE(spinUntil([&] { return told.size() == 3; }));
+    EXPECT_TRUE(told[2]);
+}
+
+TEST(BusNameWatch, NoOwnerOrNoBusIsToldOnce) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    for (const std::string& address : {bus.address(), std::string("unix:path=/nonexistent/glucolamp-bus")}) {
+        SCOPED_TRACE(address);
+        std::vector<bool> told;
+        BusNameWatch watch(
+            kName, [&](bool owned) { told.push_back(owned); }, address);
+        ASSERT_TRUE(spinUntil([&] { return !told.empty(); }));
+        EXPECT_EQ(told, std::vector<bool>{false});
+        // A few more turns: nothing else is said about a name that stays without an owner.
+        for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+        EXPECT_EQ(told, std::vector<bool>{false});
+    }
+}
+
+}  // namespace
+}  // namespace glucolamp
