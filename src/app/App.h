@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "alerts/NoDataAlarm.h"
 #include "alerts/UrgentRepeat.h"
@@ -49,6 +50,9 @@ public:
     void rebuildMenu();
     // A menu item was chosen.
     void perform(Command command);
+    // The status menu's rows as the state and the settings are now, for a front end that shows
+    // them elsewhere too (a host's own menu); no history load.
+    std::vector<MenuItem> menuRows();
 
     // Commands.
     void toggleNotify();

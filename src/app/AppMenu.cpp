@@ -17,6 +17,16 @@ void App::rebuildMenu() {
     }
     if (bounds.dayMax) chart_.setDayMax(*bounds.dayMax);
 
+    for (const MenuItem& row : menuRows()) {
+        if (row.command != Command::None)
+            add(row.title, row.command, row.checked, row.enabled);
+        else
+            menu.append(row);
+        if (row.kind == MenuItem::Kind::Chart) loadHistory();  // the chart's current range
+    }
+}
+
+std::vector<MenuItem> App::menuRows() {
     const MenuState state{.status = statusText(),
                           .notify = settings_.notify(),
                           .badge = settings_.showBadge(),
@@ -25,13 +35,7 @@ void App::rebuildMenu() {
                           .launchAtLogin = platform_.autostart.enabled(),
                           .signedIn = state_.signedIn.value_or(false),  // as last read: no keyring call here
                           .email = settings_.email()};
-    for (const MenuItem& row : menuRows(state)) {
-        if (row.command != Command::None)
-            add(row.title, row.command, row.checked, row.enabled);
-        else
-            menu.append(row);
-        if (row.kind == MenuItem::Kind::Chart) loadHistory();  // the chart's current range
-    }
+    return glucolamp::menuRows(state);
 }
 
 void App::add(const std::string& title, Command command, bool checked, bool enabled) {

@@ -86,6 +86,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QtMenu& menu) : bus_
 StatusNotifierItem::~StatusNotifierItem() {
     if (!published_) return;
     bus_.unregisterObject(QString::fromLatin1(kPath));
+    bus_.unregisterObject(QString::fromLatin1(DBusMenu::kPath));
     bus_.unregisterService(serviceName_);
 }
 
@@ -93,8 +94,11 @@ bool StatusNotifierItem::publish() {
     if (published_) return true;
     if (!bus_.isConnected()) return false;
     if (!bus_.registerObject(QString::fromLatin1(kPath), this, QDBusConnection::ExportAdaptors)) return false;
-    if (!bus_.registerService(serviceName_)) {
+    // Before the name: a host reads the Menu property as soon as the item registers.
+    if (!bus_.registerObject(QString::fromLatin1(DBusMenu::kPath), &dbusMenu_, QDBusConnection::ExportAdaptors) ||
+        !bus_.registerService(serviceName_)) {
         bus_.unregisterObject(QString::fromLatin1(kPath));
+        bus_.unregisterObject(QString::fromLatin1(DBusMenu::kPath));
         return false;
     }
     published_ = true;
@@ -154,6 +158,8 @@ void StatusNotifierItem::setTooltip(const std::string& text) {
     tooltip_ = tip;
     changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
     emit NewToolTip();
+    // The status text is also the menu's first row, for hosts that do not ask before opening.
+    if (published_) dbusMenu_.refresh();
 }
 
 void StatusNotifierItem::setLabelShown(bool shown) {
@@ -238,6 +244,13 @@ void StatusNotifierItem::popMenu(int x, int y) {
         menu_.openBeside(QRect(fromDevicePixels(QPoint(x, y)), QSize(1, 1)));
 }
 
+void StatusNotifierItem::activate(int x, int y) {
+    // The click that opened the host's menu of the rows a moment ago: a second menu over it
+    // would fight the host's for the pointer.
+    if (dbusMenu_.openedJustNow()) return;
+    popMenu(x, y);
+}
+
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
     : QDBusAbstractAdaptor(item), item_(item) {
     setAutoRelaySignals(true);
@@ -248,7 +261,7 @@ void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
 }
 
 void StatusNotifierItemAdaptor::Activate(int x, int y) {
-    item_->popMenu(x, y);
+    item_->activate(x, y);
 }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {}

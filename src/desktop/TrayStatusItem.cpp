@@ -104,20 +104,21 @@ void TrayStatusItem::watcherChanged(const QString& newOwner) {
         w->deleteLater();
         if (generation != generation_) return;  // the watcher changed again meanwhile
         const QDBusPendingReply<uint> reply = *w;
-        bool label = false;
+        QString host;
         if (reply.isValid()) {
             QFile comm(QStringLiteral("/proc/%1/comm").arg(reply.value()));
-            if (comm.open(QIODevice::ReadOnly))
-                label = labelHosts.contains(QString::fromUtf8(comm.readAll().trimmed()));
+            if (comm.open(QIODevice::ReadOnly)) host = QString::fromUtf8(comm.readAll().trimmed());
         }
-        useStatusNotifier(label);
+        useStatusNotifier(host);
     });
 }
 
-void TrayStatusItem::useStatusNotifier(bool labelShown) {
+void TrayStatusItem::useStatusNotifier(const QString& host) {
     const bool was = shown();
     watcherPresent_ = true;
-    sni_.setLabelShown(labelShown);
+    sni_.setLabelShown(labelHosts.contains(host));
+    sni_.dbusMenu().setMarkerReading(firstMarkerHosts.contains(host) ? DBusMenu::MarkerReading::FirstOnly
+                                                                     : DBusMenu::MarkerReading::Standard);
     sni_.announce();
     fallback_.reset();  // the tray icon leaves the XEmbed tray
     if (!was && onShownChanged) onShownChanged();

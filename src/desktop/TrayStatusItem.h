@@ -42,6 +42,9 @@ public:
     std::function<void()> onShownChanged;
     // The programs (as /proc/<pid>/comm names them) whose watcher shows the label.
     QStringList labelHosts{QStringLiteral("gnome-shell")};
+    // The programs whose watcher drops only the first mnemonic marker of a D-Bus menu's label
+    // (GNOME Shell's AppIndicator extension): the labels are written for that reading there.
+    QStringList firstMarkerHosts{QStringLiteral("gnome-shell")};
 
     StatusNotifierItem& statusNotifier() { return sni_; }
     bool usingStatusNotifier() const { return watcherPresent_; }
@@ -50,7 +53,7 @@ public:
 
 private:
     void watcherChanged(const QString& newOwner);
-    void useStatusNotifier(bool labelShown);
+    void useStatusNotifier(const QString& host);
     void useTrayIcon();
 
     QtMenu& menu_;

@@ -103,8 +103,18 @@ int main(int argc, char** argv) {
     menu.onAboutToOpen = [weak] {
         if (auto a = weak.lock()) a->rebuildMenu();
     };
-    menu.onCommand = [weak](Command command) {
+    // The host's menu of the rows (a D-Bus menu) reads the same rows and runs the same commands.
+    DBusMenu& hostMenu = item.statusNotifier().dbusMenu();
+    hostMenu.rows = [weak] {
+        auto a = weak.lock();
+        return a ? a->menuRows() : std::vector<MenuItem>{};
+    };
+    hostMenu.onCommand = [weak](Command command) {
         if (auto a = weak.lock()) a->perform(command);
+    };
+    menu.onCommand = [weak, &hostMenu](Command command) {
+        if (auto a = weak.lock()) a->perform(command);
+        hostMenu.refresh();  // a host that shows its menu without asking first shows the new checks
     };
     item.onShownChanged = [weak] {
         if (auto a = weak.lock()) a->trayChanged();

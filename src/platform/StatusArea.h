@@ -32,6 +32,12 @@ struct MenuItem {
     bool operator==(const MenuItem&) const = default;
 };
 
+// Whether a command switches something on and off: its row shows a check, on or off.
+inline bool isSwitch(Command command) {
+    return command == Command::ToggleNotify || command == Command::ToggleBadge || command == Command::ToggleLock ||
+           command == Command::ToggleLaunchAtLogin;
+}
+
 // The status menu. The App rebuilds its content before every opening; choosing an item calls
 // App::perform with its command. The chart item shows the App's chart. Titles are literal
 // text (they hold the user's e-mail and the service's words): a front end whose menus read

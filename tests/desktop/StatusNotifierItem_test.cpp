@@ -141,7 +141,7 @@ TEST_F(StatusNotifierItemTest, EachReadingReachesTheHostWithItsSignalsLabelAndIc
         EXPECT_EQ(props["Title"], "Glucolamp");
         EXPECT_EQ(props["Status"], "Active");
         EXPECT_EQ(props["ItemIsMenu"], false);
-        EXPECT_EQ(props["Menu"], "/NO_DBUSMENU");
+        EXPECT_EQ(props["Menu"], "/MenuBar");
 
         std::vector<int> sizes;
         for (const json& pixmap : props["IconPixmap"]) {

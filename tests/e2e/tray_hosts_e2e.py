@@ -13,6 +13,7 @@ panel opens the menu. A screenshot per
 host is left in $GLUCOLAMP_ARTIFACTS. Every wait is for a bus name, a window or a pixel, within
 a bound that only keeps a broken build from hanging the run."""
 
+import html
 import json
 import os
 import re
@@ -34,6 +35,7 @@ WATCHER = "org.kde.StatusNotifierWatcher"
 # Seconds; a loaded machine takes a while to start a desktop shell.
 BOUND = 90
 TITLE = "3,1↘"
+EMAIL = "mary_ann_lee@example.org"
 SCREEN = (1280, 800)
 
 
@@ -155,7 +157,8 @@ def setUpModule():
     service = SampleService(folder)
     SHARED["service"] = service
     # With no tray the badge must show even though the user switched it off.
-    config = service.sign_in_showing_low("tray-e2e", folder, {"panel": HOST != "none"})
+    # An e-mail with underscores: a D-Bus menu's labels read "_" as a mnemonic marker.
+    config = service.sign_in_showing_low("tray-e2e", folder, {"panel": HOST != "none", "email": EMAIL})
 
     if HOST == "none":
         run.start("openbox")
@@ -208,6 +211,12 @@ def item_property(name):
                   "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name)
 
 
+def tooltip_text():
+    """The item's tooltip text as the user reads it (the item sends it escaped as markup)."""
+    match = re.search(r"'Glucolamp', '(.*)'\)>", item_property("ToolTip"))
+    return html.unescape(match.group(1)) if match else None
+
+
 def app_windows():
     """The application's visible windows: the badge, the menu."""
     return e2e_support.app_windows(SHARED["app"].pid, BOUND)
@@ -218,6 +227,27 @@ def open_menu():
         if box[2] >= 380 and box[3] >= 190:
             return box
     return None
+
+
+# The item's button in GNOME's top bar and its menu as the shell holds them: whether it is open,
+# where it is on screen, its rows (label, separator, check, enabled), and whether the extension
+# knows that the item answers Activate.
+SHELL_MENU = ("(function(){let b=null;function walk(a){if(b)return;"
+              "if(a.constructor.name.includes('IndicatorStatusIcon')&&a.visible){b=a;return;}"
+              "a.get_children().forEach(walk);}walk(Main.panel._rightBox);if(!b)return null;"
+              "const P=imports.ui.popupMenu;let m=b.menu;"
+              "let rows=m._getMenuItems().map(i=>[i.label?i.label.text:null,i instanceof P.PopupSeparatorMenuItem,"
+              "i._ornament===P.Ornament.CHECK,i.getSensitive?i.getSensitive():i.reactive]);"
+              "let [x,y]=m.actor.get_transformed_position();let [w,h]=m.actor.get_transformed_size();"
+              "let [bx,by]=b.get_transformed_position();let [bw,bh]=b.get_transformed_size();"
+              "return {open:m.isOpen,box:[x,y,w,h].map(Math.round),button:[bx,by,bw,bh].map(Math.round),rows:rows,"
+              "activation:b._indicator.supportsActivation===undefined?null:b._indicator.supportsActivation,"
+              "doubleClickMs:imports.gi.Clutter.Settings.get_default().double_click_time};})()")
+
+
+def shell_menu():
+    answer = shell_eval(SHELL_MENU)
+    return json.loads(answer) if answer and answer != "null" else None
 
 
 def badge():
@@ -382,8 +412,13 @@ class TrayHostTest(unittest.TestCase):
         center = ((left + right) // 2, (min(y for _, y in red) + max(y for _, y in red)) // 2)
         crop(name, (max(0, center[0] - 40), panel[1], 80, panel[3]), self.artifact(f"tray-{HOST}-icon.png"), scale=6)
 
-        subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), "click", "1"], check=True,
-                       timeout=BOUND)
+        if HOST == "gnome":
+            # A left click there shows the shell's menu of the rows; a double click, the
+            # application's with the chart.
+            clicks = ["click", "--repeat", "2", "--delay", "80", "1"]
+        else:
+            clicks = ["click", "1"]
+        subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), *clicks], check=True, timeout=BOUND)
         menu = wait_for("the menu", open_menu)
         # Mapped is not yet drawn: a compositing shell paints it a little later.
         wait_for("the menu on screen", lambda: len(points(shot(self.artifact(f"tray-{HOST}-menu.png")), menu,
@@ -397,6 +432,82 @@ class TrayHostTest(unittest.TestCase):
         self.assertLessEqual(x + w, SCREEN[0])
         subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
         wait_for("the menu to close", lambda: open_menu() is None)
+
+    def click_gnome_item(self, button, repeat=1):
+        x, y, w, h = wait_for("the item in the top bar", lambda: (shell_menu() or {}).get("button"))
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", str(repeat),
+                        "--delay", "80", str(button)], check=True, timeout=BOUND)
+
+    def expect_gnome_rows(self, name):
+        """The shell's menu of the item's rows is open, on screen and whole; then it is closed."""
+        wait_for(f"the shell's menu after the {name} click", lambda: shell_menu()["open"])
+        path = self.artifact(f"tray-gnome-{name}-click.png")
+
+        def drawn():
+            # Mapped is not yet painted: wait for the rows' text (light on the dark menu).
+            raw = shot(path)
+            box = shell_menu()["box"]
+            return len(points(raw, box, lambda r, g, b: min(r, g, b) > 200)) > 400 and box
+
+        box = wait_for(f"the shell's menu on screen after the {name} click", drawn)
+        crop(path, box, self.artifact(f"tray-gnome-{name}-click-menu.png"), scale=1)
+        menu = shell_menu()
+        labels = [row[0] for row in menu["rows"]]
+        print(f"{name} click: the shell's menu at {box}: {labels}", file=sys.stderr)
+        self.assertTrue(menu["open"])
+        self.assertGreater(box[3], 200, "twelve rows, not an empty menu")
+        self.assertEqual([row[1] for row in menu["rows"]],
+                         [False, True, False, False, False, True, False, False, False, False, True, False])
+        # The status line (greyed out), the switches (notifications and the badge on, the lock
+        # off), the commands; "_" and markup shown as written.
+        self.assertEqual(labels[0], tooltip_text())
+        self.assertFalse(menu["rows"][0][3])
+        self.assertEqual(labels[2:5], ["Уведомления на компьютере", "Плашка на экране", "Закрепить плашку"])
+        self.assertEqual([row[2] for row in menu["rows"][2:5]], [True, True, False])
+        self.assertEqual(labels[6:10], ["Обновить", "Открыть личный кабинет", "Запускать при входе", f"Выйти ({EMAIL})"])
+        self.assertEqual(labels[11], "Выход")
+        self.assertIsNone(open_menu(), "the application's own menu did not open as well")
+        subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
+        wait_for("the shell's menu to close", lambda: not shell_menu()["open"])
+
+    @unittest.skipUnless(HOST == "gnome", "GNOME Shell's extension shows the item's D-Bus menu itself")
+    def test_gnome_each_click_shows_a_menu(self):
+        """Three single left clicks apart, then a right click: each shows the rows in the shell's
+        menu, read from the screen; never an empty menu, never two menus. A double click shows
+        the application's own menu with the chart, and a single click after it the rows again."""
+        wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
+        wait_for("the shell to read the item's D-Bus menu", lambda: len((shell_menu() or {}).get("rows", [])) >= 12)
+        # The status row is the tooltip's text (which the item escapes as markup), shown literally.
+        wait_for("the status row", lambda: shell_menu()["rows"][0][0] == tooltip_text())
+        gap = shell_menu()["doubleClickMs"] / 1000 + 0.2
+        last_click = 0
+
+        def click(button, repeat=1):
+            # Clicks of their own: further apart than the double-click time.
+            nonlocal last_click
+            time.sleep(max(0, last_click + gap - time.monotonic()))
+            self.click_gnome_item(button, repeat)
+            last_click = time.monotonic()
+
+        for button, name in [(1, "first"), (1, "second"), (1, "third"), (3, "right")]:
+            with self.subTest(click=name):
+                click(button)
+                self.expect_gnome_rows(name)
+        print("the extension knows whether the item answers Activate:", shell_menu()["activation"], file=sys.stderr)
+
+        click(1, repeat=2)
+        menu = wait_for("the application's menu after a double click", open_menu)
+        wait_for("the application's menu on screen",
+                 lambda: len(points(shot(self.artifact("tray-gnome-double-click.png")), menu,
+                                    lambda r, g, b: min(r, g, b) > 200)) > menu[2] * menu[3] // 3)
+        self.assertFalse(shell_menu()["open"], "only the application's menu is open")
+        subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
+        wait_for("the application's menu to close", lambda: open_menu() is None)
+        # Now that the extension has seen Activate answered, a single click waits out the
+        # double-click time and then shows the rows.
+        self.assertIs(shell_menu()["activation"], True)
+        click(1)
+        self.expect_gnome_rows("after-double")
 
     @unittest.skipUnless(HOST == "gnome", "only GNOME Shell shows the label")
     def test_gnome_top_bar_shows_the_whole_title_as_text(self):
