@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "reading/ReadingBounds.h"
+
 namespace glucolamp {
 
 QDBusArgument& operator<<(QDBusArgument& out, const DBusMenuLayoutItem& item) {
@@ -120,7 +122,10 @@ DBusMenu::DBusMenu() {
 DBusMenu::~DBusMenu() = default;
 
 QString DBusMenu::label(const std::string& title, MarkerReading reading) {
-    QString text = QString::fromStdString(title);
+    // The host lays its menu out as wide as the longest label: a phrase of the service's may be
+    // of any length.
+    constexpr std::size_t kMostCharacters = 120;
+    QString text = QString::fromStdString(cutText(title, kMostCharacters));
     if (reading == MarkerReading::Standard) {
         text.replace(QLatin1Char('_'), QLatin1String("__"));
         return text;
