@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
@@ -35,6 +36,11 @@ constexpr auto kHangLimit = 10s;
 class DesktopFaults : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start"; }
+    // Work still queued holds the App; it goes while the notifier it calls on its way out exists.
+    void TearDown() override {
+        fake.work.dropAll();
+        fake.main.dropAll();
+    }
 
     // Runs the App's work on a thread of its own so that a hang shows; false if it hung.
     bool returns(const std::function<void()>& work) {
@@ -165,6 +171,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutostartUnwritable,
                                                          },
                                                          false, "Не удалось изменить автозапуск: Permission denied"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace glucolamp
+
+namespace glucolamp {
+namespace {
+
+// The user's "Понятно" on the real notification server reaches the App: the urgent low's sound,
+// due again every 5 minutes, stays quiet from then on.
+TEST_F(DesktopFaults, TheUrgentLowsActionSilencesItsRepeat) {
+    test::NotificationRecorder server(bus.address(), test::NotificationRecorder::Options{{"body", "actions"}});
+    ASSERT_TRUE(server.ready());
+    fake.settingsStore.setRaw("noDataAlertMinutes", 0.0);
+    fake.settings.setToken("t0ken");
+    fake.processes.setScript([](const ChildRun&) {
+        return std::string(R"({"value":2.4,"status":"срочно низкий","phrase":"Очень низко","ts":1799999990})") +
+               "\n200";
+    });
+    app->start();
+    fake.settle();
+    const auto received = server.waitFor(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].summary, "⚠️ Срочно: сахар очень низкий");
+    EXPECT_EQ(received[0].actions, (std::vector<std::string>{"default", "Понятно", "acknowledge", "Понятно"}));
+
+    fake.advance(5 * 60);
+    EXPECT_EQ(fake.sounds.played, std::vector<AlertSound>{AlertSound::Urgent}) << "due again after 5 minutes";
+
+    ASSERT_TRUE(server.invokeAction(received[0].id, "acknowledge"));
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+    while (fake.main.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    fake.main.runPending();
+    fake.advance(20 * 60);
+    EXPECT_EQ(fake.sounds.played.size(), 1u) << "quiet once acknowledged";
+}
 
 }  // namespace
 }  // namespace glucolamp
