@@ -108,7 +108,7 @@ TEST_P(SampleServiceApi, ScriptedAnswersArriveByteForByteOrBrokenAsScripted) {
          {200, "\xff\xfe{\"value\":\"\xc3\"}"},
          Net::Response{200, "\xff\xfe{\"value\":\"\xc3\"}"}},
         {"a status line alone", statusLine, Net::Response{200, ""}},
-        {"a body cut short", cut, Net::Response{200, R"({"val)"}},
+        {"a body cut short: curl did not finish the transfer", cut, std::nullopt},
         {"bytes that are no HTTP answer", garbage, std::nullopt},
     };
     for (const auto& c : cases) {
