@@ -138,7 +138,7 @@ TEST_F(QtBadgeWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
 
 TEST_F(QtBadgeWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved) {
     OnScreen badge(framesFile(), fake.settings);
-    badge.window.setFrame(Rect{800, 100, 80, 26});
+    badge.window.setFrame(Rect{300, 100, 80, 26});  // well inside the screen, which it never leaves
     const Color bg = Color::srgb(0.12, 0.16, 0.23, 0.92), fg = Color::srgb(0.29, 0.87, 0.5);
     struct Case {
         const char* text;
@@ -148,7 +148,7 @@ TEST_F(QtBadgeWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved
         SCOPED_TRACE(c.text);
         badge.core.setReading(c.text, bg, fg);
         const Rect f = badge.window.frame();
-        EXPECT_EQ(f.maxX(), 880);
+        EXPECT_EQ(f.maxX(), 380);
         EXPECT_EQ(f.maxY(), 126);
         EXPECT_GE(f.width, c.minimum);
         EXPECT_NEAR(f.width, std::max(54.0, badge.window.labelWidth() + 20), 1);
