@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BusNameOwner.h"
 #include "support/PrivateBus.h"
 
 namespace glucolamp {
@@ -17,36 +18,8 @@ namespace {
 constexpr const char* kName = "org.glucolamp.Glucolamp";
 
 // A client of the bus that owns the name while it is connected.
-class Owner {
-public:
-    explicit Owner(const std::string& address) {
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        if (!connection_) return;
-        GVariant* reply = g_dbus_connection_call_sync(
-            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", kName, 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-            nullptr, nullptr);
-        if (!reply) return;
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        owns_ = result == 1;
-    }
-    ~Owner() {
-        if (connection_) {
-            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-            g_object_unref(connection_);
-        }
-    }
-    bool owns() const { return owns_; }
-
-private:
-    GDBusConnection* connection_ = nullptr;
-    bool owns_ = false;
+struct Owner : test::BusNameOwner {
+    explicit Owner(const std::string& address) : BusNameOwner(address, kName) {}
 };
 
 // Runs the default main context until the condition holds (a bound for a broken case only).

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "support/BusNameOwner.h"
 #include "support/PrivateBus.h"
 
 namespace glucolamp {
@@ -22,36 +23,17 @@ namespace {
 // org.freedesktop.login1 and sends PrepareForSleep as logind does around a suspend.
 class FakeLogind {
 public:
-    FakeLogind(const std::string& address, const char* name = "org.freedesktop.login1") {
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        if (!connection_) return;
-        GVariant* reply = g_dbus_connection_call_sync(
-            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", name, 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-            nullptr, nullptr);
-        if (!reply) return;
-        guint32 result = 0;
-        g_variant_get(reply, "(u)", &result);
-        g_variant_unref(reply);
-        owns_ = result == 1;
-    }
-    ~FakeLogind() {
-        if (connection_) g_object_unref(connection_);
-    }
-    bool ready() const { return owns_; }
+    FakeLogind(const std::string& address, const char* name = "org.freedesktop.login1") : owner_(address, name) {}
+    bool ready() const { return owner_.owns(); }
     void prepareForSleep(bool goingToSleep) {
-        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                      "PrepareForSleep", g_variant_new("(b)", goingToSleep), nullptr);
-        g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+        g_dbus_connection_emit_signal(owner_.connection(), nullptr, "/org/freedesktop/login1",
+                                      "org.freedesktop.login1.Manager", "PrepareForSleep",
+                                      g_variant_new("(b)", goingToSleep), nullptr);
+        g_dbus_connection_flush_sync(owner_.connection(), nullptr, nullptr);
     }
 
 private:
-    GDBusConnection* connection_ = nullptr;
-    bool owns_ = false;
+    test::BusNameOwner owner_;
 };
 
 class WakeWatching : public ::testing::Test {
