@@ -357,15 +357,7 @@ class TrayHostTest(unittest.TestCase):
     def tray_icon_box(self):
         """The application's XEmbed icon: its small window inside the bar, where the X server
         says it is (xdotool counts the bar's offset twice for an embedded window)."""
-        for window, box in app_windows().items():
-            if box[2] > 24 or box[3] > 24:
-                continue
-            info = output("xwininfo", "-id", str(window))
-            values = [re.search(label + r":\s+(-?\d+)", info) for label in
-                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-            if all(values):
-                return tuple(int(v.group(1)) for v in values)
-        return None
+        return tray_icon()
 
     def item_box(self):
         """The item's button in GNOME's top bar, as the shell lays it out."""
