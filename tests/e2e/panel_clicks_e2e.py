@@ -233,9 +233,15 @@ class Plasma(XHost):
                    QT_QPA_PLATFORM="xcb")
         kwin = run.start("kwin_x11", "--replace", env=env)
         wait_for_desktop("kwin", kwin, lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        # As a Plasma session does: kded5 with its StatusNotifierWatcher, then the shell.
+        kded = run.start("kded5", env=env)
+        wait_for_desktop("kded5", kded, lambda: bus_name_owned("org.kde.kded5"))
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.kde.kded5", "--object-path", "/kded",
+                        "--method", "org.kde.kded5.loadModule", "statusnotifierwatcher"], check=True,
+                       capture_output=True, timeout=BOUND)
+        wait_for_desktop("the StatusNotifierWatcher", kded, lambda: bus_name_owned(WATCHER))
         self.shell = run.start("plasmashell", "--no-respawn", env=env)
         wait_for_desktop("Plasma's panel", self.shell, self.panel_window)
-        wait_for_desktop("the StatusNotifierWatcher", self.shell, lambda: bus_name_owned(WATCHER))
         wait_for_desktop("Plasma's tray as a StatusNotifierHost", self.shell, lambda: "true" in output(
             "gdbus", "call", "--session", "--dest", WATCHER, "--object-path", "/StatusNotifierWatcher", "--method",
             "org.freedesktop.DBus.Properties.Get", WATCHER, "IsStatusNotifierHostRegistered"))
@@ -255,8 +261,9 @@ class Plasma(XHost):
         return box
 
     def item(self, shot):
+        # The icon's red: the value drawn in the low reading's colour, not a pixel or two.
         red = red_points(shot, self.panel())
-        return bounding_box(red) if red else None
+        return bounding_box(red) if len(red) >= 30 else None
 
     def host_menus(self):
         """Plasma's own menus: popup menus of plasmashell."""
@@ -344,7 +351,7 @@ class Sway:
                     f"\"$SWAYSOCK\" > {found}.part && mv {found}.part {found}\n"
                     f"exec waybar -c {bar_config} -s {bar_style} > {folder}/waybar.log 2>&1\n")
         self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                        WLR_RENDERER="pixman", XDG_CURRENT_DESKTOP="sway")
+                        WLR_RENDERER="pixman", XDG_CURRENT_DESKTOP="sway", XDG_CONFIG_HOME=self.config)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK"):
             self.env.pop(name, None)
         self.sway = run.start("sway", "-c", config, env=self.env)
@@ -356,6 +363,8 @@ class Sway:
                 return dict(line.strip().split("=", 1) for line in f if "=" in line)
 
         self.env.update(wait_for_desktop("sway's start", self.sway, sway_env))
+        # The test's own X clients (xdotool, xprop) look at XWayland's windows.
+        os.environ.update(DISPLAY=self.env["DISPLAY"])
         wait_for_desktop("waybar's tray (its StatusNotifierWatcher)", self.sway,
                          lambda: bus_name_owned(WATCHER))
         wait_for_desktop("waybar's bar", self.sway, self.panel)
@@ -391,7 +400,7 @@ class Sway:
         background sits on the right)."""
         band = self.panel()
         red = red_points(shot, (band[0], band[1], band[2] // 2, band[3]))
-        return bounding_box(red) if red else None
+        return bounding_box(red) if len(red) >= 30 else None
 
     def click(self, point, button):
         method = "Activate" if button == 1 else "ContextMenu"
@@ -409,7 +418,8 @@ class Sway:
         menus = {}
         for window, box in windows_of(app.pid, classname="^glucolamp$").items():
             if box[2] >= 150 and box[3] >= 150:
-                menus[f"application {window}"] = self.tree_rect(window) or box
+                from_tree = self.tree_rect(window)
+                menus[f"application {window} ({'sway' if from_tree else 'X'})"] = from_tree or box
         return menus
 
     def tree_rect(self, window):
@@ -513,14 +523,15 @@ def run_host(host, run, folder):
     service = SampleService(folder)
     run.processes.append(service.process)
     config = service.sign_in_showing_low("clicks-e2e", folder, {"panel": False})
-    # The desktop's programs, the application and glucolamp-line all read and write below here.
-    os.environ.update(XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+    # The application's and glucolamp-line's settings; the desktop keeps the session's.
+    os.environ["CURL_CA_BUNDLE"] = service.ca
+    host.config = config
     try:
         host.start(run, folder)
     except DesktopUnavailable as reason:
         print(f"skipped: the desktop could not start here ({reason})", flush=True)
         return SKIPPED
-    env = dict(getattr(host, "env", os.environ), QT_QPA_PLATFORM="xcb")
+    env = dict(getattr(host, "env", os.environ), QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=config)
     app = run.start(APP, env=env, log="glucolamp")
     name = f"org.kde.StatusNotifierItem-{app.pid}-1"
     host.item_name = name
@@ -529,7 +540,14 @@ def run_host(host, run, folder):
     panel = wait_for("the panel", host.panel)
     area = wait_for("the free area", host.work_area)
     whole = os.path.join(ARTIFACTS, f"clicks-{host.name}.png")
-    item = wait_for("the item in the panel", lambda: host.item(host.shot(whole)))
+    seen = []
+
+    def item_drawn():
+        # The same place in two screenshots in a row: a panel fades a new icon in.
+        seen.append(host.item(host.shot(whole)))
+        return seen[-1] if len(seen) >= 2 and seen[-1] and seen[-1] == seen[-2] else None
+
+    item = wait_for("the item in the panel", item_drawn)
     print(f"{host.name}: panel {panel}, free area {area}, item {item}; {whole}", flush=True)
     if host.name == "sway":
         # The module's class shows as its background: the low reading's red on the bar's right.
