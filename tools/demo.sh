@@ -119,8 +119,9 @@ first_line() {
   return 1
 }
 
-# A private session bus and an unlocked keyring on it.
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$demo/bus" </dev/null >/dev/null 2>&1 &
+# A private session bus (one that starts no notification server on demand: the demo's
+# notifications go nowhere) and an unlocked keyring on it.
+dbus-daemon --config-file="$root/tools/session-bus/session.conf" --nofork --nopidfile --print-address=3 3>"$demo/bus" </dev/null >/dev/null 2>&1 &
 helpers+=($!)
 DBUS_SESSION_BUS_ADDRESS=$(first_line "$demo/bus") || {
   say "the private D-Bus session did not start"

@@ -22,7 +22,7 @@ if [[ "${GLUCOLAMP_IN_SESSION:-}" != 1 ]]; then
   status=0
   env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" GLUCOLAMP_IN_SESSION=1 \
-    dbus-run-session -- bash "$0" "$@" || status=$?
+    dbus-run-session --config-file="$(cd "$(dirname "$0")" && pwd)/session-bus/session.conf" -- bash "$0" "$@" || status=$?
   exit "$status"
 fi
 eval "$(printf %s glucolamp-test | gnome-keyring-daemon --unlock --components=secrets)"

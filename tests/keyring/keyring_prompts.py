@@ -3,8 +3,11 @@ SecretServiceStore): the lookup makes the keyring show its prompt, waits for the
 a bound and without opening a second prompt, reads "allow" or the unlock password as the token
 and a refusal as signed out, without asking again.
 
-Runs under tools/xvfb.sh and dbus-run-session (see CMakeLists.txt): the display and the session bus
-are this test's own. Every wait is for something to appear (a bus name, a window, a line)."""
+Runs under tools/xvfb.sh (see CMakeLists.txt): the display is this test's own, and each keyring
+gets a session bus of its own, started with that case's fresh HOME: what the bus starts on demand
+(KeePassXC's Qt asks for the desktop portal, which asks for a keyring) then never reaches the
+user's own keyring or the next case's. Every wait is for something to appear (a bus name, a
+window, a line)."""
 
 import os
 import select
@@ -22,6 +25,9 @@ PROBE = os.environ["GLUCOLAMP_KEYRING_PROBE"]
 SERVICE = "org.glucolamp.Glucolamp"
 TOKEN = "kx-t0ken-\u0442\u043e\u043a\u0435\u043d"
 PASSWORD = "glucolamp-test"
+# The tests' session bus: it starts no keyring or notification server on demand.
+BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "session-bus",
+                          "session.conf")
 # Long enough for a loaded 2-core machine to start KeePassXC; nothing waits this long when well.
 LIMIT = 120
 
@@ -137,7 +143,28 @@ def session_env(home):
     env.update(HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
                XDG_CACHE_HOME=home + "/.cache", XDG_RUNTIME_DIR=home + "/run",
                GLUCOLAMP_PROBE_TOKEN=TOKEN, GLUCOLAMP_PROBE_SERVICE=SERVICE)
+    with open(os.path.join(home, "bus")) as f:
+        env["DBUS_SESSION_BUS_ADDRESS"] = f.read().strip()
     return env
+
+
+def start_bus(home):
+    """The case's session bus, started in its fresh HOME; its address is left in home/bus."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               XDG_CACHE_HOME=home + "/.cache", XDG_RUNTIME_DIR=home + "/run")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    for folder in (".config", ".local/share", ".cache", "run"):
+        os.makedirs(os.path.join(home, folder), exist_ok=True)
+    os.chmod(os.path.join(home, "run"), 0o700)
+    bus = subprocess.Popen(["dbus-daemon", "--config-file=" + BUS_CONFIG, "--nofork", "--nopidfile",
+                            "--print-address=1"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, env=env,
+                           text=True)
+    address = bus.stdout.readline().strip()
+    if not address:
+        raise RuntimeError("the session bus did not start")
+    with open(os.path.join(home, "bus"), "w") as f:
+        f.write(address)
+    return bus
 
 
 def wait_for_keyring(env):
@@ -251,9 +278,12 @@ def main():
     for case in (keepassxc, gnome_keyring):
         print("== " + case.__name__, flush=True)
         home = tempfile.mkdtemp(prefix="glucolamp-prompts.")
+        bus = start_bus(home)
         try:
             case(home)
         finally:
+            bus.terminate()
+            bus.wait()
             shutil.rmtree(home, ignore_errors=True)
     if failures:
         print("failed: " + "; ".join(failures))
