@@ -484,9 +484,11 @@ class Clicks:
               f"{self.area}, item {self.item}; {path}", flush=True)
         self.table.append((name, which, box))
         self.check(inside(box, (0, 0) + SCREEN), f"{name} click: the menu {box} on screen")
-        self.check(inside(box, self.area), f"{name} click: the menu {box} inside the free area {self.area}")
-        self.check(not overlaps(box, self.panel), f"{name} click: the menu {box} off the panel {self.panel}")
-        self.check(not overlaps(box, self.item), f"{name} click: the menu {box} off the item {self.item}")
+        if which.startswith("application"):
+            # Where a host places its own menu of our rows is the host's; where ours goes is ours.
+            self.check(inside(box, self.area), f"{name} click: the menu {box} inside the free area {self.area}")
+            self.check(not overlaps(box, self.panel), f"{name} click: the menu {box} off the panel {self.panel}")
+            self.check(not overlaps(box, self.item), f"{name} click: the menu {box} off the item {self.item}")
         return which
 
     def closes(self, name):
