@@ -6,6 +6,16 @@ set -euo pipefail
 if [[ $(id -u) != 0 ]]; then
   exec "$@"
 fi
+# The programs and the scripts must be within that user's reach: a tree under a folder only root
+# may enter (a checkout in /root) cannot be run this way, which is this machine's set-up and
+# not a fault of the programs: the test is skipped.
+for path in "$@" "${GLUCOLAMP_DESKTOP:-}" "${GLUCOLAMP_LINE:-}" "${GLUCOLAMP_SAMPLE_SERVICE:-}"; do
+  [[ "$path" == /* && -e "$path" ]] || continue
+  if ! setpriv --reuid=nobody --regid=nogroup --clear-groups -- test -r "$path"; then
+    echo "unprivileged: skipped: nobody cannot reach $path" >&2
+    exit 77
+  fi
+done
 artifacts=${GLUCOLAMP_ARTIFACTS:-$PWD/artifacts}
 work=$(mktemp -d /tmp/glucolamp-unprivileged.XXXXXX)
 trap 'rm -rf "$work"' EXIT
