@@ -422,6 +422,18 @@ class TrayHostTest(unittest.TestCase):
         self.assertLessEqual(x, center[0] + 2)
         self.assertGreater(x + w, center[0])
         self.assertLessEqual(x + w, SCREEN[0])
+        if HOST != "gnome":
+            # A second click on the item closes the menu, as menus do, and chooses no row; a
+            # third opens it again, in the same place.
+            subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), "click", "1"], check=True,
+                           timeout=BOUND)
+            wait_for("the menu to close on the second click", lambda: open_menu() is None)
+            time.sleep(1)  # what a replayed click would do, it would have done by now
+            self.assertIsNone(open_menu(), "the closing click opened the menu again")
+            self.assertIsNone(SHARED["app"].poll(), "the application is still running")
+            subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), "click", "1"], check=True,
+                           timeout=BOUND)
+            self.assertEqual(wait_for("the menu on the third click", open_menu), menu)
         subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
         wait_for("the menu to close", lambda: open_menu() is None)
 
