@@ -27,13 +27,15 @@ void App::notify(const Notification& notification, bool force) {
 }
 
 void App::checkTimedAlarms() {
+    // Every 15 s: the settings file is read only for an alarm that may be due.
     const bool urgentLow = canonical(state_.reading.status) == words::kUrgentLow;
-    if (urgentRepeat_.due(urgentLow, settings_.urgentRepeatMinutes(), now()) && settings_.notify())
+    const double repeatMinutes = urgentLow ? settings_.urgentRepeatMinutes() : 0;
+    if (urgentRepeat_.due(urgentLow, repeatMinutes, now()) && settings_.notify())
         platform_.sounds.play(AlertSound::Urgent);
     const bool signedIn = state_.signedIn.value_or(false);
     const bool serviceAnswers = now() - state_.lastGoodAnswer <= kStaleAfterSeconds;
-    if (auto alarm = noDataAlarm_.check(signedIn, serviceAnswers, settings_.noDataAlertMinutes(), now()))
-        notify(*alarm, false);
+    const double noDataMinutes = signedIn ? settings_.noDataAlertMinutes() : 0;
+    if (auto alarm = noDataAlarm_.check(signedIn, serviceAnswers, noDataMinutes, now())) notify(*alarm, false);
 }
 
 bool App::due(const std::string& key, double minutes) {

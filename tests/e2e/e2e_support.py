@@ -4,6 +4,7 @@ service on loopback with a certificate from a CA made for the run."""
 import json
 import os
 import re
+import signal
 import ssl
 import subprocess
 import time
@@ -99,6 +100,34 @@ def low_reading():
 
 def run(*command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class Run:
+    """The helper processes of one run, each logging to folder/<name>.log, stopped in reverse
+    order at the end (SIGTERM, then SIGKILL after 20 s)."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []
+
+    def start(self, *command, env=None, log=None):
+        name = log or os.path.basename(command[0])
+        out = open(os.path.join(self.folder, name + ".log"), "ab")
+        process = subprocess.Popen(command, stdout=out, stderr=out, stdin=subprocess.DEVNULL, env=env)
+        out.close()  # the child holds its own copy
+        self.processes.append(process)
+        return process
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+        for process in reversed(self.processes):
+            try:
+                process.wait(20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
 
 
 class SampleService:

@@ -30,7 +30,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support  # noqa: E402
-from e2e_support import SampleService  # noqa: E402
+from e2e_support import Run, SampleService  # noqa: E402
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 LINE = os.environ.get("GLUCOLAMP_LINE", "")
@@ -141,30 +141,6 @@ def item_property(item, name):
                   "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name)
 
 
-class Run:
-    """The processes of one run, stopped in reverse order at the end, each by its own id."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.processes = []
-
-    def start(self, *command, env=None, log=None):
-        name = log or os.path.basename(command[0])
-        out = open(os.path.join(self.folder, name + ".log"), "ab")
-        process = subprocess.Popen(command, stdout=out, stderr=out, stdin=subprocess.DEVNULL, env=env)
-        self.processes.append(process)
-        return process
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-        for process in reversed(self.processes):
-            try:
-                process.wait(20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
 
 
 def wait_for_desktop(what, process, condition):

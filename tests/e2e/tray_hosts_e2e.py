@@ -26,7 +26,7 @@ import time
 import unittest
 
 import e2e_support
-from e2e_support import SampleService
+from e2e_support import Run, SampleService
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
@@ -89,29 +89,6 @@ def registered_items():
     return re.findall(r"'([^']*)'", text)
 
 
-class Run:
-    """The helper processes of one run, stopped in reverse order at the end."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.processes = []
-
-    def start(self, *command, env=None):
-        log = open(os.path.join(self.folder, os.path.basename(command[0]) + ".log"), "ab")
-        process = subprocess.Popen(command, stdout=log, stderr=log, stdin=subprocess.DEVNULL, env=env)
-        self.processes.append(process)
-        return process
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-        for process in reversed(self.processes):
-            try:
-                process.wait(20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
 
 
 SHARED = {}
