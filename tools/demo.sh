@@ -7,7 +7,8 @@
 # Otherwise it starts the bundled sample service on loopback and runs against it, signed in to
 # its demo account, apart from the user's own Glucolamp: its own settings folder, its own D-Bus
 # session and its own unlocked keyring, all in a temporary folder, so that no real token is ever
-# read or overwritten. Ctrl-C stops everything it started.
+# read or overwritten. Ctrl-C stops everything it started. It installs only what building and
+# running need (tools/packages.txt), none of the tests' desktops or tools.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,9 +33,17 @@ if display_reachable; then desktop=1; fi
 
 targets=(glucolamp-line glucolamp-sample-service)
 if ((desktop)); then targets+=(glucolamp); fi
+# The test tree when it is there (tools/test.sh made it); otherwise a tree of the programs alone,
+# which needs none of the tests' packages.
 build=$root/build/release
-if [[ ! -f "$build/build.ninja" ]]; then cmake --preset release >/dev/null; fi
-cmake --build --preset release --target "${targets[@]}" >&2
+if [[ ! -f "$build/build.ninja" ]]; then
+  build=$root/build/demo
+  if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DGLUCOLAMP_TESTS=OFF -DGLUCOLAMP_BENCHMARKS=OFF >/dev/null
+  fi
+fi
+cmake --build "$build" --target "${targets[@]}" >&2
 
 # The invoking user's own Glucolamp, when set up: the demo is then the application itself.
 user=${SUDO_USER:-$(id -un)}

@@ -33,12 +33,11 @@ say "built $(basename "$package"), $(du -k "$package" | cut -f1) KiB, in $((SECO
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" >/dev/null
 expected=(
-  usr/bin/glucolamp usr/bin/glucolamp-line usr/bin/glucolamp-sample-service
+  usr/bin/glucolamp usr/bin/glucolamp-line
   usr/share/applications/org.glucolamp.Glucolamp.desktop
   usr/share/metainfo/org.glucolamp.Glucolamp.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/org.glucolamp.Glucolamp.svg
   usr/share/man/man1/glucolamp.1.gz usr/share/man/man1/glucolamp-line.1.gz
-  usr/share/man/man1/glucolamp-sample-service.1.gz
   usr/share/doc/glucolamp/README.md usr/share/doc/glucolamp/copyright
 )
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -48,7 +47,7 @@ for size in 16 22 24 32 48 64 128 256 512; do
     fail "$icon is not a $size by $size PNG"
 done
 for path in "${expected[@]}"; do [[ -f "$stage/$path" ]] || fail "the install has no $path"; done
-for program in glucolamp glucolamp-line glucolamp-sample-service; do
+for program in glucolamp glucolamp-line; do
   [[ -x "$stage/usr/bin/$program" ]] || fail "usr/bin/$program is not executable"
 done
 desktop-file-validate "$stage/usr/share/applications/org.glucolamp.Glucolamp.desktop" ||
@@ -72,6 +71,9 @@ dpkg-deb -f "$package" Package Version Architecture Depends Recommends | sed 's/
 controls=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
 [[ "$controls" == "control md5sums " ]] || fail "the package has maintainer scripts or more: $controls"
 dpkg-deb -f "$package" Depends | grep -Eq '(^|, )curl(,|$)' || fail "the package does not depend on curl"
+# The sample service (cpp-httplib, OpenSSL) is the tests' and the demo's, not the product's.
+! dpkg-deb -f "$package" Depends | grep -Eqi 'httplib|libssl' || fail "the package depends on the sample service's libraries"
+! dpkg-deb -c "$package" | grep -q sample-service || fail "the package holds the sample service"
 say "lintian:"
 lintian_status=0
 lintian --fail-on error --display-info "$package" 2>&1 | sed 's/^/package-check:   /' ||

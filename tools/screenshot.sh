@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 out=$(realpath -m "${1:-docs/badge-and-menu.png}")
-bash tools/install-deps.sh >&2
+bash tools/install-deps.sh --tests >&2
 if [[ ! -f build/release/build.ninja ]]; then cmake --preset release >/dev/null; fi
 cmake --build --preset release --target glucolamp glucolamp-sample-service >&2
 env -u GLUCOLAMP_IN_SESSION -u DISPLAY -u WAYLAND_DISPLAY bash tools/session.sh \

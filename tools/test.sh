@@ -5,7 +5,7 @@
 # Installs missing packages first (as root, or through sudo for another user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh --tests
 bash tools/format.sh --check
 log=$(mktemp /tmp/glucolamp-test.XXXXXX)
 trap 'rm -f "$log"' EXIT

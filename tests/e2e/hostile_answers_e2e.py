@@ -5,8 +5,11 @@ application (its badge on screen, its status item's title and tooltip over D-Bus
 
 Each row: the answers the service gives one after the other, and what the user must see after
 each of them. Before every row a plain reading resets the state, so that no row depends on the
-one before. Every wait is bounded; the bounds only keep a broken build from hanging the run."""
+one before. Every wait is bounded; the bounds only keep a broken build from hanging the run.
+Usage: hostile_answers_e2e.py [line|desktop] [unittest options]; the desktop front end needs an X
+server (DISPLAY) and a session bus of its own."""
 
+import html
 import json
 import os
 import queue
@@ -14,19 +17,27 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import unittest
 
-from e2e_support import BOUND, SampleService, store_token
+import dbus
 
-LINE = os.environ["GLUCOLAMP_LINE"]
+from e2e_support import BOUND, SampleService, app_windows, output, store_token, wait_for
+
+FRONT_END = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("line", "desktop") else "line"
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+
+LINE = os.environ.get("GLUCOLAMP_LINE")
 DESKTOP = os.environ.get("GLUCOLAMP_DESKTOP")
 # How much more resident memory glucolamp-line may keep after the deepest answer than before
 # it, in kB: building that answer once kept 26 MB for the rest of the session. A sanitizer's
 # allocator keeps freed memory on purpose, so there the figure is only printed.
 LINE_RESIDENT_GROWTH_LIMIT_KB = 2 * 1024
+# The same for the desktop application, whose Qt heap is larger to begin with.
+DESKTOP_RESIDENT_GROWTH_LIMIT_KB = 8 * 1024
 SANITIZED = os.environ.get("GLUCOLAMP_SANITIZED") == "1"
 
 
@@ -51,6 +62,7 @@ def seen(text=None, tooltip=None, cls=None, check=None):
 
 DEEP = 400_000
 ARROW = "↗" * (100_000 // 3)
+PHRASE = "Очень длинная фраза " * (900_000 // 38)
 
 # name, [(answer, what the user sees after it), ...]; made when a row runs, so that its times
 # are those of the moment.
@@ -85,6 +97,8 @@ def table():
          [(answer("", status=500), seen("—", "Glucolamp: сервер ответил 500", "stale")),
           (answer(normal("обрезано " + "x" * 4000), truncate_after=100),
            seen("—", "Glucolamp: нет связи с сервером", "stale"))]),
+        ("a 900 kB phrase",
+         [(answer(normal(PHRASE)), seen("5,4→", PHRASE, "normal"))]),
         ("a phrase with NUL",
          [(answer(normal("Сахар\u0000 в норме")), seen("5,4→", "Сахар в норме", "normal"))]),
         # Held, a reading is only replaced by one with a "ts"; these come after a failure
@@ -151,6 +165,96 @@ class Line:
         return code
 
 
+class Desktop:
+    """glucolamp with its own settings folder, beside a StatusNotifierWatcher of the test's own: its
+    item's title and tooltip read over D-Bus as a panel reads them, its badge and menu on screen.
+    A poll is forced the way a panel's user does it: a click on the menu row "Обновить" sent over
+    the item's D-Bus menu."""
+
+    ITEM = "org.kde.StatusNotifierItem"
+
+    def __init__(self, service, folder):
+        config = os.path.join(folder, "desktop-config")
+        os.makedirs(os.path.join(config, "glucolamp"), exist_ok=True)
+        with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
+            # The badge on screen beside the item: its width is part of what the rows check.
+            json.dump({"url": service.url, "notify": False, "panel": True}, f)
+        self.watcher = subprocess.Popen(
+            [sys.executable, os.path.join(SUPPORT, "sni_watcher_recorder.py"), "--address",
+             os.environ["DBUS_SESSION_BUS_ADDRESS"], "--output", os.path.join(folder, "items.jsonl")],
+            stdout=subprocess.PIPE, text=True)
+        assert self.watcher.stdout.readline().strip() == "ready"
+        env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
+        self.process = subprocess.Popen([DESKTOP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, env=env)
+        self.bus = dbus.SessionBus()
+        self.name = f"org.kde.StatusNotifierItem-{self.process.pid}-1"
+        wait_for("the status item on the bus", lambda: self.bus.name_has_owner(self.name))
+        self.screen = tuple(int(n) for n in output("xdotool", "getdisplaygeometry").split())
+
+    def item(self, name):
+        return self.bus.get_object(self.name, "/StatusNotifierItem").Get(
+            self.ITEM, name, dbus_interface="org.freedesktop.DBus.Properties")
+
+    def title(self):
+        return str(self.item("Title"))
+
+    def tooltip(self):
+        # (icon name, pixmaps, title, text); the text is markup, escaped by the item.
+        return html.unescape(str(self.item("ToolTip")[3]))
+
+    def refresh(self):
+        menu = self.bus.get_object(self.name, "/MenuBar")
+        _, (_, _, rows) = menu.GetLayout(0, -1, dbus.Array([], signature="s"),
+                                         dbus_interface="com.canonical.dbusmenu")
+        for row in rows:
+            if str(row[1].get("label", "")) == "Обновить":
+                menu.Event(row[0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                           dbus_interface="com.canonical.dbusmenu")
+                return
+        raise AssertionError("no row \"Обновить\" in the item's menu")
+
+    def shows(self, want):
+        """Forces polls (again every second while nothing matches) until the item shows the
+        row's title and tooltip; returns the title."""
+        deadline = time.monotonic() + BOUND
+        last = None
+        while time.monotonic() < deadline:
+            self.refresh()
+            for _ in range(10):
+                last = (self.title(), self.tooltip())
+                if last[0] == want["text"] and (want["tooltip"] is None or want["tooltip"] in last[1]):
+                    return last[0]
+                time.sleep(0.1)
+        shown = (last[0][:80], last[1][:80]) if last else None
+        raise AssertionError(f"never shown: {want['text']!r}, {str(want['tooltip'])[:80]!r}; last {shown}")
+
+    def windows(self):
+        return app_windows(self.process.pid)
+
+    def badge(self):
+        boxes = [box for box in self.windows().values() if box[3] == 26]
+        return boxes[0] if boxes else None
+
+    def open_menu(self):
+        """The menu, opened as a second start of the application opens it; its box."""
+        self.bus.get_object("org.glucolamp.Glucolamp", "/org/glucolamp/Glucolamp").Show(
+            dbus_interface="org.glucolamp.Glucolamp.Application")
+        return wait_for("the menu", lambda: next(
+            (box for box in self.windows().values() if box[2] >= 300 and box[3] >= 150), None))
+
+    def close_menu(self):
+        output("xdotool", "key", "Escape")
+        wait_for("the menu to close", lambda: all(box[3] < 150 for box in self.windows().values()))
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(BOUND)
+        self.watcher.terminate()
+        self.watcher.wait(BOUND)
+        return code
+
+
 class HostileAnswers(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -168,6 +272,12 @@ class HostileAnswers(unittest.TestCase):
         self.service.control("POST", "/_control/token", {"token": "hostile"})
         self.service.script("/api/v1/current", answers + [answers[-1]] * 4)
 
+    def inside_screen(self, box, screen, what):
+        x, y, width, height = box
+        self.assertTrue(0 <= x and x + width <= screen[0] and 0 <= y and y + height <= screen[1],
+                        f"{what} at {box} on a {screen[0]}x{screen[1]} screen")
+
+    @unittest.skipUnless(FRONT_END == "line", "glucolamp-line")
     def test_line(self):
         store_token("hostile")
         self.serve([answer(normal("начало"))])
@@ -195,6 +305,38 @@ class HostileAnswers(unittest.TestCase):
         finally:
             if line.process.poll() is None:
                 line.process.kill()
+
+    @unittest.skipUnless(FRONT_END == "desktop", "the desktop application")
+    def test_desktop(self):
+        store_token("hostile")
+        self.serve([answer(normal("начало"))])
+        app = Desktop(self.service, self.folder)
+        try:
+            app.shows(seen("5,4→", "начало", "normal"))
+            before = resident_kb(app.process.pid)
+            for index in range(len(table())):
+                with self.subTest(row=table()[index][0]):
+                    self.serve([answer(normal(f"сброс {index}", value=4.4))])
+                    app.shows(seen("4,4→", f"сброс {index}", "normal"))
+                    name, steps = table()[index]
+                    self.serve([a for a, _ in steps])
+                    for _, want in steps:
+                        title = app.shows(want)
+                        self.assertLessEqual(len(title), 24, title)
+                    # The badge keeps its click on screen; the menu fits the screen.
+                    badge = wait_for("the badge", app.badge)
+                    self.inside_screen(badge, app.screen, "the badge")
+                    self.inside_screen(app.open_menu(), app.screen, "the menu")
+                    app.close_menu()
+                    if name.startswith("400,000"):
+                        resident = resident_kb(app.process.pid)
+                        print(f"glucolamp resident memory: {before} kB before, {resident} kB after "
+                              f"the {DEEP}-level answer", flush=True)
+                        self.assertLessEqual(resident - before, DESKTOP_RESIDENT_GROWTH_LIMIT_KB)
+            self.assertEqual(app.stop(), 0)
+        finally:
+            if app.process.poll() is None:
+                app.process.kill()
 
 
 if __name__ == "__main__":
