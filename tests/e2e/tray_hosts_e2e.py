@@ -30,7 +30,12 @@ from e2e_support import Run, SampleService
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
-HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "gnome", "i3", "none") else "xfce"
+HOST = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("xfce", "xfce-bottom", "gnome", "i3", "none") else "xfce"
+# XFCE's panel at the bottom of the screen: the same checks, the menu above the panel.
+BOTTOM = HOST == "xfce-bottom"
+NAME = HOST  # in the artifacts' names
+if BOTTOM:
+    HOST = "xfce"
 WATCHER = "org.kde.StatusNotifierWatcher"
 # Seconds; a loaded machine takes a while to start a desktop shell.
 BOUND = 90
@@ -95,6 +100,17 @@ SHARED = {}
 
 
 def start_xfce(run):
+    if BOTTOM:
+        # Debian's default layout with its two panels' places swapped: the one with the tray
+        # at the bottom, the launcher dock (hidden until the pointer comes) at the top.
+        with open("/etc/xdg/xfce4/panel/default.xml", encoding="utf-8") as f:
+            layout = f.read()
+        layout = layout.replace('"p=6;', '"p=TOP;').replace('"p=10;', '"p=6;').replace('"p=TOP;', '"p=10;')
+        folder = os.path.join(os.environ.get("XDG_CONFIG_HOME", os.path.expanduser("~/.config")),
+                              "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "xfce4-panel.xml"), "w", encoding="utf-8") as f:
+            f.write(layout)
     run.start("xfwm4")
     wait_for("the window manager", lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
     run.start("xfce4-panel")
@@ -164,13 +180,21 @@ def setUpModule():
     item = f"org.kde.StatusNotifierItem-{app.pid}-1"
     SHARED["item"] = item
     wait_for("the item's registration", lambda: any(i.startswith(item) for i in registered_items()))
+    if HOST == "gnome":
+        # The extension adds the item's button at registration and shows it once it has read the
+        # item's id and menu; should it never, say what the shell knows.
+        try:
+            wait_for("the item's button in the top bar", lambda: shell_eval(SHELL_BUTTON) not in (None, "null"))
+        except AssertionError:
+            print_gnome_state(folder)
+            raise
 
 
 def tearDownModule():
     SHARED["run"].stop()
     for name in os.listdir(SHARED["folder"]):
         if name.endswith(".log"):
-            shutil.copy(os.path.join(SHARED["folder"], name), os.path.join(ARTIFACTS, f"tray-{HOST}-{name}"))
+            shutil.copy(os.path.join(SHARED["folder"], name), os.path.join(ARTIFACTS, f"tray-{NAME}-{name}"))
     SHARED["service"].close()
     shutil.rmtree(SHARED["folder"], ignore_errors=True)
 
@@ -222,6 +246,30 @@ SHELL_MENU = ("(function(){let b=null;function walk(a){if(b)return;"
               "doubleClickMs:imports.gi.Clutter.Settings.get_default().double_click_time};})()")
 
 
+SHELL_BUTTON = ("(function(){let b=null;function walk(a){if(b)return;"
+                "if(a.constructor.name.includes('IndicatorStatusIcon')&&a.visible){b=a;return;}"
+                "a.get_children().forEach(walk);}walk(Main.panel._rightBox);return b?b.constructor.name:null;})()")
+
+# What the shell holds of the extension and its items, for a failure's report.
+SHELL_STATE = ("(function(){let e=Main.extensionManager.lookup('ubuntu-appindicators@ubuntu.com');"
+               "let items=[];function walk(a){if(a.constructor.name.includes('Indicator')){let i=a._indicator;"
+               "items.push({kind:a.constructor.name,visible:a.visible,ready:i?i.isReady:null,id:i?i.id:null,"
+               "menu:i?i.menuPath:null,owner:i?i.hasNameOwner:null});}a.get_children().forEach(walk);}"
+               "walk(Main.panel);return {extension:e?{state:e.state,error:e.error}:null,"
+               "sessionMode:Main.sessionMode.currentMode,locked:Main.sessionMode.isLocked,"
+               "overview:Main.overview.visible,statusArea:Object.keys(Main.panel.statusArea),items:items};})()")
+
+
+def print_gnome_state(folder):
+    print("GNOME Shell's state:", shell_eval(SHELL_STATE), file=sys.stderr)
+    try:
+        with open(os.path.join(folder, "gnome-shell.log"), errors="replace") as f:
+            lines = f.read().splitlines()
+        print("the shell's log, last lines:\n" + "\n".join(lines[-40:]), file=sys.stderr)
+    except OSError as error:
+        print("no shell log:", error, file=sys.stderr)
+
+
 def shell_menu():
     answer = shell_eval(SHELL_MENU)
     return json.loads(answer) if answer and answer != "null" else None
@@ -264,6 +312,19 @@ def tray_icon():
                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
         if all(values):
             return tuple(int(v.group(1)) for v in values)
+    return None
+
+
+def host_menu():
+    """A popup menu of the host's own (XFCE's panel showing the item's D-Bus menu, drawn by its
+    tray plugin's process, "wrapper-2.0"): a visible window taller than the panel, not as wide
+    as the screen."""
+    if HOST != "xfce":
+        return None
+    for window in output("xdotool", "search", "--onlyvisible", "--class", "^(xfce4-panel|wrapper-2.0)$").split():
+        box = geometry(window)
+        if box and box[3] >= 100 and box[2] < SCREEN[0] // 2:
+            return box
     return None
 
 
@@ -347,11 +408,21 @@ class TrayHostTest(unittest.TestCase):
         box = json.loads(answer) if answer else None
         return tuple(box) if box else None
 
+    def beside_the_panel(self, menu, panel):
+        """The menu touches the panel's inner edge (within a few pixels) and covers none of it."""
+        x, y, w, h = menu
+        if BOTTOM:
+            self.assertLessEqual(y + h, panel[1] + 2, f"the menu {menu} covers the panel {panel}")
+            self.assertGreater(y + h, panel[1] - 40, f"the menu {menu} far from the panel {panel}")
+        else:
+            self.assertGreaterEqual(y, panel[1] + panel[3] - 2, f"the menu {menu} covers the panel {panel}")
+            self.assertLess(y, panel[1] + panel[3] + 40, f"the menu {menu} far from the panel {panel}")
+
     def test_the_reading_shows_in_the_panel_and_a_click_opens_the_menu_there(self):
         if HOST != "i3":
             wait_for("the reading as the label", lambda: TITLE in item_property("XAyatanaLabel"))
         panel = wait_for("the panel", self.panel_box)
-        name = self.artifact(f"tray-{HOST}.png")
+        name = self.artifact(f"tray-{NAME}.png")
         # Where the item is: in GNOME's top bar the shell says; in i3bar, the icon's own window
         # (the badge may lie over the bar); in XFCE's panel, where it is red.
         if HOST == "gnome":
@@ -369,7 +440,7 @@ class TrayHostTest(unittest.TestCase):
             return points(shot(name), where, is_red)
 
         red = wait_for("the low reading's red in the panel", red_in_the_item)
-        crop(name, panel, self.artifact(f"tray-{HOST}-panel.png"), scale=2)
+        crop(name, panel, self.artifact(f"tray-{NAME}-panel.png"), scale=2)
         left = min(x for x, _ in red)
         right = max(x for x, _ in red)
         self.assertLess(right - left, 64, "one icon's width of red")
@@ -379,7 +450,7 @@ class TrayHostTest(unittest.TestCase):
             self.assertLessEqual(right - left, 17)
             self.assertGreaterEqual(max(y for _, y in red) - min(y for _, y in red) + 1, 10)
         center = ((left + right) // 2, (min(y for _, y in red) + max(y for _, y in red)) // 2)
-        crop(name, (max(0, center[0] - 40), panel[1], 80, panel[3]), self.artifact(f"tray-{HOST}-icon.png"), scale=6)
+        crop(name, (max(0, center[0] - 40), panel[1], 80, panel[3]), self.artifact(f"tray-{NAME}-icon.png"), scale=6)
 
         if HOST == "gnome":
             # A left click there shows the shell's menu of the rows; a double click, the
@@ -390,12 +461,11 @@ class TrayHostTest(unittest.TestCase):
         subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), *clicks], check=True, timeout=BOUND)
         menu = wait_for("the menu", open_menu)
         # Mapped is not yet drawn: a compositing shell paints it a little later.
-        wait_for("the menu on screen", lambda: len(points(shot(self.artifact(f"tray-{HOST}-menu.png")), menu,
+        wait_for("the menu on screen", lambda: len(points(shot(self.artifact(f"tray-{NAME}-menu.png")), menu,
                                                           lambda r, g, b: min(r, g, b) > 200)) > menu[2] * menu[3] // 3)
         x, y, w, h = menu
-        # Below the panel, under the icon, and on screen.
-        self.assertGreaterEqual(y, panel[1] + panel[3] - 2)
-        self.assertLess(y, panel[1] + panel[3] + 40)
+        # Below a top panel (above a bottom one), at the icon, and on screen.
+        self.beside_the_panel(menu, panel)
         self.assertLessEqual(x, center[0] + 2)
         self.assertGreater(x + w, center[0])
         self.assertLessEqual(x + w, SCREEN[0])
@@ -413,6 +483,24 @@ class TrayHostTest(unittest.TestCase):
             self.assertEqual(wait_for("the menu on the third click", open_menu), menu)
         subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
         wait_for("the menu to close", lambda: open_menu() is None)
+        if HOST != "gnome":
+            # A right click shows the rows: the application's menu, or the host's own menu of
+            # the item's D-Bus menu; never nothing, and never both.
+            subprocess.run(["xdotool", "mousemove", str(center[0]), str(center[1]), "click", "3"], check=True,
+                           timeout=BOUND)
+            shown = wait_for("a menu on the right click", lambda: open_menu() or host_menu())
+            shot(self.artifact(f"tray-{NAME}-right-click.png"))
+            print(f"right click: {'the application' if open_menu() else 'the host'} shows the menu at {shown}",
+                  file=sys.stderr)
+            self.assertFalse(open_menu() and host_menu(), "two menus at once")
+            x, y, w, h = shown
+            self.assertTrue(0 <= x and x + w <= SCREEN[0] and 0 <= y and y + h <= SCREEN[1], f"the menu {shown} on screen")
+            if open_menu():
+                # Where a host places its own menu of our rows is the host's; ours goes beside the panel.
+                self.beside_the_panel(shown, panel)
+            subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=BOUND)
+            wait_for("the menu to close", lambda: open_menu() is None and host_menu() is None)
+            self.assertIsNone(SHARED["app"].poll(), "the application is still running")
 
     def click_gnome_item(self, button, repeat=1):
         x, y, w, h = wait_for("the item in the top bar", lambda: (shell_menu() or {}).get("button"))
