@@ -197,7 +197,8 @@ class Desktop:
             self.ITEM, name, dbus_interface="org.freedesktop.DBus.Properties")
 
     def title(self):
-        return str(self.item("Title"))
+        # The reading as text beside the icon, where a panel shows text (GNOME's top bar).
+        return str(self.item("XAyatanaLabel"))
 
     def tooltip(self):
         # (icon name, pixmaps, title, text); the text is markup, escaped by the item.
@@ -250,9 +251,15 @@ class Desktop:
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
         code = self.process.wait(BOUND)
-        self.watcher.terminate()
-        self.watcher.wait(BOUND)
+        self.close()
         return code
+
+    def close(self):
+        for process in (self.process, self.watcher):
+            if process.poll() is None:
+                process.kill()
+            process.wait(BOUND)
+        self.watcher.stdout.close()
 
 
 class HostileAnswers(unittest.TestCase):
@@ -326,8 +333,10 @@ class HostileAnswers(unittest.TestCase):
                     # The badge keeps its click on screen; the menu fits the screen.
                     badge = wait_for("the badge", app.badge)
                     self.inside_screen(badge, app.screen, "the badge")
-                    self.inside_screen(app.open_menu(), app.screen, "the menu")
+                    menu = app.open_menu()
+                    self.inside_screen(menu, app.screen, "the menu")
                     app.close_menu()
+                    print(f"{name}: title {title!r}, badge {badge}, menu {menu}", flush=True)
                     if name.startswith("400,000"):
                         resident = resident_kb(app.process.pid)
                         print(f"glucolamp resident memory: {before} kB before, {resident} kB after "
@@ -335,8 +344,7 @@ class HostileAnswers(unittest.TestCase):
                         self.assertLessEqual(resident - before, DESKTOP_RESIDENT_GROWTH_LIMIT_KB)
             self.assertEqual(app.stop(), 0)
         finally:
-            if app.process.poll() is None:
-                app.process.kill()
+            app.close()
 
 
 if __name__ == "__main__":
