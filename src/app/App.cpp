@@ -87,7 +87,7 @@ void App::perform(Command command) {
         case Command::ToggleBadge: toggleBadge(); break;
         case Command::ToggleLock: toggleLock(); break;
         case Command::Refresh: refresh(); break;
-        case Command::OpenCabinet: openCabinet(); break;
+        case Command::OpenAccountPage: openAccountPage(); break;
         case Command::SignIn: signIn(); break;
         case Command::SignOut: signOut(); break;
         case Command::ToggleLaunchAtLogin: toggleLaunchAtLogin(); break;

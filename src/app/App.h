@@ -59,7 +59,7 @@ public:
     void toggleBadge();
     void toggleLock();
     void refresh();
-    void openCabinet();
+    void openAccountPage();
     void signIn();
     void signOut();
     void quit();

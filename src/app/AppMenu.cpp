@@ -76,7 +76,7 @@ void App::refresh() {
     poll();
 }
 
-void App::openCabinet() {
+void App::openAccountPage() {
     const std::string url = settings_.url();
     if (isWebAddress(url)) platform_.browser.open(url);
 }

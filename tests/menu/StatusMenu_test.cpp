@@ -38,7 +38,7 @@ TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
         row("Закрепить плашку", Command::ToggleLock, false),
         ofKind(Kind::Separator),
         row("Обновить", Command::Refresh),
-        row("Открыть личный кабинет", Command::OpenCabinet),
+        row("Открыть личный кабинет", Command::OpenAccountPage),
         row("Запускать при входе", Command::ToggleLaunchAtLogin),
         row("Войти…", Command::SignIn),
         ofKind(Kind::Separator),
