@@ -14,7 +14,7 @@ class Settings;
 // window. Main thread only.
 class Badge {
 public:
-    // The name its frame is saved under; users' saved frames already hold it.
+    // The name its frame is saved under.
     static constexpr const char* kSavedFrameName = "SugarPanel";
     static constexpr double kHeight = 26;
     static constexpr double kMinWidth = 54;

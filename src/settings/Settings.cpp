@@ -11,6 +11,15 @@
 namespace glucolamp {
 namespace {
 
+// The keys of the settings file.
+constexpr const char* kUrlKey = "url";
+constexpr const char* kEmailKey = "email";
+constexpr const char* kNotifyKey = "notify";
+constexpr const char* kShowBadgeKey = "panel";
+constexpr const char* kBadgeLockedKey = "panelLocked";
+constexpr const char* kUrgentRepeatKey = "urgentRepeatMinutes";
+constexpr const char* kNoDataAlertKey = "noDataAlertMinutes";
+
 bool isValidUtf8(const std::string& bytes) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
     utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(bytes.size());
@@ -27,17 +36,17 @@ bool isValidUtf8(const std::string& bytes) {
 }  // namespace
 
 std::string Settings::url() {
-    return store_.string("url").value_or(kDefaultUrl);
+    return store_.string(kUrlKey).value_or(kDefaultUrl);
 }
 void Settings::setUrl(const std::string& value) {
-    store_.setString("url", value);
+    store_.setString(kUrlKey, value);
 }
 
 std::string Settings::email() {
-    return store_.string("email").value_or("");
+    return store_.string(kEmailKey).value_or("");
 }
 void Settings::setEmail(const std::string& value) {
-    store_.setString("email", value);
+    store_.setString(kEmailKey, value);
 }
 
 namespace {
@@ -50,32 +59,32 @@ double minutesOr(std::optional<double> stored, double fallback) {
 }  // namespace
 
 double Settings::urgentRepeatMinutes() {
-    return minutesOr(store_.number("urgentRepeatMinutes"), 5);
+    return minutesOr(store_.number(kUrgentRepeatKey), 5);
 }
 
 double Settings::noDataAlertMinutes() {
-    return minutesOr(store_.number("noDataAlertMinutes"), 20);
+    return minutesOr(store_.number(kNoDataAlertKey), 20);
 }
 
 bool Settings::notify() {
-    return store_.boolean("notify").value_or(true);
+    return store_.boolean(kNotifyKey).value_or(true);
 }
 void Settings::setNotify(bool value) {
-    store_.setBoolean("notify", value);
+    store_.setBoolean(kNotifyKey, value);
 }
 
 bool Settings::showBadge() {
-    return store_.boolean("panel").value_or(true);
+    return store_.boolean(kShowBadgeKey).value_or(true);
 }
 void Settings::setShowBadge(bool value) {
-    store_.setBoolean("panel", value);
+    store_.setBoolean(kShowBadgeKey, value);
 }
 
 bool Settings::badgeLocked() {
-    return store_.boolean("panelLocked").value_or(false);
+    return store_.boolean(kBadgeLockedKey).value_or(false);
 }
 void Settings::setBadgeLocked(bool value) {
-    store_.setBoolean("panelLocked", value);
+    store_.setBoolean(kBadgeLockedKey, value);
 }
 
 void Settings::knowToken(std::string value) {

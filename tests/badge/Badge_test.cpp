@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"NothingAtAll", {}, {}, Rect{0, 0, 80, 26}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PanelLock, TheBadgeIsMovableUnlessTheLockIsStored) {
+TEST(BadgeLock, TheBadgeIsMovableUnlessTheLockIsStored) {
     for (const bool locked : {false, true}) {
         fake::FakePlatform fake;
         if (locked) fake.settings.setBadgeLocked(true);
@@ -125,7 +125,7 @@ TEST(Width, NeverWiderThanTheFreeAreaAndKeptOnIt) {
     }
 }
 
-TEST(PanelShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
+TEST(BadgeShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
     fake::FakePlatform fake;
     Badge badge(fake.badgeWindow, fake.settings);
     fake.badgeWindow.fixedLabelWidth = 50;

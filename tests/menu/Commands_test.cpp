@@ -24,7 +24,7 @@ TEST_F(Commands, NotificationsSwitchStoresItsNegation) {
     EXPECT_TRUE(fake.settings.notify());
 }
 
-TEST_F(Commands, PanelSwitchHidesAndShowsTheBadgeWhereItWas) {
+TEST_F(Commands, BadgeSwitchHidesAndShowsTheBadgeWhereItWas) {
     app->badge().show();
     const Rect place = fake.badgeWindow.frame();
     app->perform(Command::ToggleBadge);
