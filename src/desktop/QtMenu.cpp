@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "desktop/ChartWidget.h"
-#include "desktop/X11Desktop.h"
+#include "desktop/ScreenAreas.h"
 #include "menu/MenuPlacement.h"
 
 namespace glucolamp {
@@ -145,7 +145,7 @@ void QtMenu::openBeside(const QRect& anchor) {
 }
 
 void QtMenu::open(const Rect& anchor, double gap) {
-    const std::vector<ScreenArea> screens = X11Desktop::screenAreas();
+    const std::vector<ScreenArea> screens = screenAreas();
     fitChart(anchor, gap, screens);
     const QSize size = menu_->sizeHint();
     const Rect at = menuPlace(Size{double(size.width()), double(size.height())}, anchor, gap, screens);

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/DevicePixels.h"
 #include "desktop/QtColors.h"
 #include "desktop/QtMenu.h"
 #include "desktop/StatusIconImage.h"
-#include "desktop/X11Desktop.h"
 
 namespace glucolamp {
 
@@ -232,7 +232,7 @@ void StatusNotifierItem::redrawIcon() {
 
 QPoint StatusNotifierItem::fromDevicePixels(QPoint point) {
     for (const QScreen* screen : QGuiApplication::screens())
-        if (X11Desktop::nativeGeometry(*screen).contains(point)) return X11Desktop::toLogical(*screen, point);
+        if (DevicePixels::geometry(*screen).contains(point)) return DevicePixels::toLogical(*screen, point);
     return point;
 }
 

@@ -13,7 +13,7 @@
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/SingleInstance.h"
-#include "desktop/TrayStatusItem.h"
+#include "desktop/StatusItemChooser.h"
 #include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
 #include "linux/WakeWatcher.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     LinuxServices services;
     QtMenu menu;
-    TrayStatusItem item(menu);
+    StatusItemChooser item(menu);
     QtBadgeWindow badgeWindow;
     QtSignInDialog dialog;
     QtApplication application;

@@ -17,7 +17,7 @@
 #include "desktop/FrameStore.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtTestApp.h"
-#include "desktop/X11Desktop.h"
+#include "desktop/X11WorkArea.h"
 #include "fake/FakePlatform.h"
 #include "linux/SettingsFile.h"
 #include "settings/Settings.h"
@@ -366,7 +366,7 @@ const StrutCase kStrutCases[] = {
 TEST(StrutFreeArea, CutsWhatTheDocksReserve) {
     for (const auto& c : kStrutCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(X11Desktop::freeArea(c.screen, QSize(1280, 800), c.struts), c.expected);
+        EXPECT_EQ(X11WorkArea::freeArea(c.screen, QSize(1280, 800), c.struts), c.expected);
     }
 }
 

@@ -19,9 +19,9 @@
 #include "desktop/QtColors.h"
 #include "desktop/QtFonts.h"
 #include "desktop/QtMenu.h"
-#include "desktop/QtStatusItem.h"
 #include "desktop/QtTestApp.h"
 #include "desktop/StatusIconImage.h"
+#include "desktop/XEmbedTrayIcon.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeClock.h"
 #include "menu/MenuRows.h"
@@ -290,7 +290,7 @@ TEST(HiDpiMenu, FitsTheScreenInOneColumnWithTheChartShrunk) {
 TEST(HiDpiTrayIcon, HoldsImagesDrawnForEachUsualSizeAtOneAndTwoTimesThePixels) {
     test::qtApp();
     QtMenu menu;
-    QtStatusItem item(menu);
+    XEmbedTrayIcon item(menu);
     const TextStyle style = titleStyle(DisplayState::Low);
     item.setTitle("3,1↘", style);
     const QIcon icon = item.tray().icon();
