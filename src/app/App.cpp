@@ -6,7 +6,6 @@ App::App(Platform& p, CurlOptions curl)
     : platform_(p),
       settings_(p.settingsStore, p.secrets),
       net_(settings_, p.processes, p.interfaces, std::move(curl)),
-      chart_(Rect{0, 0, 380, 190}),
       badge_(p.badgeWindow, settings_) {}
 
 App::~App() {

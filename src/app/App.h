@@ -9,7 +9,7 @@
 #include "alerts/NoDataAlarm.h"
 #include "alerts/UrgentRepeat.h"
 #include "badge/Badge.h"
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
 #include "net/Net.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
@@ -76,7 +76,7 @@ public:
     void activate();
 
     // What the front ends host and feed events to.
-    ChartView& chart() { return chart_; }
+    Chart& chart() { return chart_; }
     Badge& badge() { return badge_; }
     // A read-only view of the state.
     const AppState& state() const { return state_; }
@@ -126,7 +126,7 @@ private:
     const Platform platform_;
     Settings settings_;
     Net net_;
-    ChartView chart_;
+    Chart chart_;
     Badge badge_;
     AppState state_;
     WakeRetry wakeRetry_;

@@ -80,7 +80,7 @@ bool QtMenu::PressWatch::eventFilter(QObject* watched, QEvent* event) {
 
 QtMenu::~QtMenu() = default;
 
-void QtMenu::hostChart(ChartView& chart, const Clock& clock, const Calendar& calendar) {
+void QtMenu::hostChart(Chart& chart, const Clock& clock, const Calendar& calendar) {
     dropChart();
     chartAction_ = new QWidgetAction(&holder_);
     chartAction_->setDefaultWidget(new ChartWidget(chart, clock, calendar));

@@ -15,7 +15,7 @@ class QWidgetAction;
 
 namespace glucolamp {
 
-class ChartView;
+class Chart;
 class ChartWidget;
 class Clock;
 class Calendar;
@@ -41,7 +41,7 @@ public:
     ~QtMenu() override;
 
     // What the chart items show; until it is set they are left out.
-    void hostChart(ChartView& chart, const Clock& clock, const Calendar& calendar);
+    void hostChart(Chart& chart, const Clock& clock, const Calendar& calendar);
     // Lets go of the chart (before the chart itself goes).
     void dropChart();
     // The App's rebuild (App::rebuildMenu), run before the menu opens from the tray.
