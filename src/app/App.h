@@ -8,12 +8,12 @@
 
 #include "alerts/NoDataAlarm.h"
 #include "alerts/UrgentRepeat.h"
+#include "app/BackOnlineRetry.h"
 #include "badge/Badge.h"
 #include "chart/Chart.h"
 #include "net/Net.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
-#include "reading/WakeRetry.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -67,7 +67,7 @@ public:
 
     // The machine woke from sleep or the network came back: a poll at once, and one more a few
     // seconds later if that one gets no answer.
-    void wokeUp();
+    void backOnline();
     // A tray that shows the status item came or went: the badge is placed again.
     void trayChanged();
     // The user started the application again while it runs: the sign-in dialog when signed
@@ -129,7 +129,7 @@ private:
     Chart chart_;
     Badge badge_;
     AppState state_;
-    WakeRetry wakeRetry_;
+    BackOnlineRetry backOnlineRetry_;
     UrgentRepeat urgentRepeat_;
     NoDataAlarm noDataAlarm_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start

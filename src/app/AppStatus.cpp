@@ -82,7 +82,7 @@ void App::applyPoll(const PollOutcome& outcome) {
         return;
     }
     const Net::Result& result = *outcome.answer;
-    if (const auto delay = wakeRetry_.pollEnded(result.has_value())) {
+    if (const auto delay = backOnlineRetry_.pollEnded(result.has_value())) {
         platform_.main.postAfter(*delay, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->poll();
         });
@@ -104,8 +104,8 @@ void App::applyPoll(const PollOutcome& outcome) {
     checkTimedAlarms();
 }
 
-void App::wokeUp() {
-    wakeRetry_.woke();
+void App::backOnline() {
+    backOnlineRetry_.backOnline();
     poll();
 }
 
