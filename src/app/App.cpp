@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+// Creation, the start-up sequence, activation and the commands' dispatch.
 namespace glucolamp {
 
 App::App(Platform& p, CurlOptions curl)
@@ -72,11 +73,6 @@ void App::activate() {
         popUpMenuUnderBadge();
     else
         platform_.item.openMenu();
-}
-
-void App::popUpMenuUnderBadge() {
-    rebuildMenu();
-    platform_.menu.popUpBeside(badge_.window().frame());
 }
 
 void App::perform(Command command) {

@@ -36,6 +36,7 @@ struct AppState {
 // the views, runs the start-up sequence, and is where the timers, the menu, the chart and the
 // badge lead. One per process, made before the event loop starts. Work-queue tasks hold it
 // strongly, timers and callbacks weakly.
+// A file per thing it drives, its commands with it: AppStatus, AppBadge, AppAlerts, AppHistory, AppAccount, AppMenu.
 class App : public std::enable_shared_from_this<App> {
 public:
     static std::shared_ptr<App> create(Platform& platform, CurlOptions curl = {});
@@ -91,14 +92,14 @@ private:
 
     // What a poll's work brings back: what the keyring said and, when there was a token to
     // send, the service's answer.
-    struct PollOutcome {
+    struct PollReport {
         KeyringAnswer keyring = KeyringAnswer::NoAnswer;
         bool hadToken = false;
         std::optional<Net::Result> answer;  // nothing: no request was made
     };
 
     void poll();
-    void applyPoll(const PollOutcome& outcome);
+    void applyPoll(const PollReport& report);
     // Takes in what a keyring read said about the token.
     void learnSignedIn(KeyringAnswer keyring, bool hadToken);
     // While the keyring shows its prompt, polls again in kPromptRecheckSeconds.

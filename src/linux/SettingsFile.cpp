@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "json/JsonDepth.h"
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
+#include "net/JsonDepth.h"
 
 namespace glucolamp {
 namespace {

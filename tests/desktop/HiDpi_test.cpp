@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "badge/Badge.h"
 #include "chart/Chart.h"
 #include "desktop/BadgeWidget.h"
 #include "desktop/ChartWidget.h"
