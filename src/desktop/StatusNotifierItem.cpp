@@ -153,7 +153,8 @@ void StatusNotifierItem::setTitle(const std::string& text, const TextStyle& styl
 }
 
 void StatusNotifierItem::setTooltip(const std::string& text) {
-    const QString tip = escapedMarkup(QString::fromStdString(text));
+    // Hosts read the text as markup: escaped, it shows as it is.
+    const QString tip = QString::fromStdString(text).toHtmlEscaped();
     if (tip == tooltip_) return;
     tooltip_ = tip;
     changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
@@ -189,22 +190,6 @@ SniPixmap StatusNotifierItem::toPixmap(const QImage& image) {
     for (int y = 0; y < argb.height(); ++y) {
         const auto* row = reinterpret_cast<const quint32*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x, to += 4) qToBigEndian<quint32>(row[x], to);
-    }
-    return out;
-}
-
-QString StatusNotifierItem::escapedMarkup(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('&'))
-            out += QLatin1String("&amp;");
-        else if (c == QLatin1Char('<'))
-            out += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            out += QLatin1String("&gt;");
-        else
-            out += c;
     }
     return out;
 }

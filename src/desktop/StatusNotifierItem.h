@@ -110,8 +110,6 @@ public:
     static QList<int> iconSizes(double devicePixelRatio);
     // An image as the protocol carries it.
     static SniPixmap toPixmap(const QImage& image);
-    // A text that shows literally in hosts that read tooltips as markup.
-    static QString escapedMarkup(const QString& text);
 
     // A point as hosts give it (the screen's device pixels, as X11 counts them) in the
     // application's coordinates, which a scaled screen (QT_SCALE_FACTOR, a 2x screen) divides.
