@@ -48,7 +48,8 @@ void DockWatcher::read() {
         return;
     }
     if (!relevant || pending_) return;
-    // Once the burst is read: a window manager maps a dock's frame and the dock one after the other.
+    // Once the burst is read: a window manager maps a dock's frame and the dock one after the
+    // other.
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         pending_ = false;

@@ -17,10 +17,13 @@ namespace glucolamp {
 // the system bus) or back on the network (a default route where there was none), so that the
 // application can poll at once instead of showing an old reading until its next tick.
 //
-// Supports: callbacks on the GLib main context that is the thread's default when the watcher
-// is made (the front ends' main loop); a system bus that is absent or slow (the connection is
-// made asynchronously, and without one only the network is watched); the system bus given by
-// DBUS_SYSTEM_BUS_ADDRESS. Only the owner of org.freedesktop.login1 is listened to.
+// Supports:
+// - callbacks on the GLib main context that is the thread's default when the watcher is made
+//   (the front ends' main loop);
+// - a system bus that is absent or slow: the connection is made asynchronously, and without one
+//   only the network is watched;
+// - the system bus given by DBUS_SYSTEM_BUS_ADDRESS; only the owner of org.freedesktop.login1 is
+//   listened to.
 // Does not support: telling sleep from hibernation, or the going to sleep itself.
 class BackOnlineWatcher {
 public:
