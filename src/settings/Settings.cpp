@@ -11,14 +11,9 @@
 namespace glucolamp {
 namespace {
 
-// The keys of the settings file.
-constexpr const char* kUrlKey = "url";
-constexpr const char* kEmailKey = "email";
-constexpr const char* kNotifyKey = "notify";
+// The badge's switches in the settings file, under the file's own names.
 constexpr const char* kShowBadgeKey = "panel";
 constexpr const char* kBadgeLockedKey = "panelLocked";
-constexpr const char* kUrgentRepeatKey = "urgentRepeatMinutes";
-constexpr const char* kNoDataAlertKey = "noDataAlertMinutes";
 
 bool isValidUtf8(const std::string& bytes) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
@@ -36,17 +31,17 @@ bool isValidUtf8(const std::string& bytes) {
 }  // namespace
 
 std::string Settings::url() {
-    return store_.string(kUrlKey).value_or(kDefaultUrl);
+    return store_.string("url").value_or(kDefaultUrl);
 }
 void Settings::setUrl(const std::string& value) {
-    store_.setString(kUrlKey, value);
+    store_.setString("url", value);
 }
 
 std::string Settings::email() {
-    return store_.string(kEmailKey).value_or("");
+    return store_.string("email").value_or("");
 }
 void Settings::setEmail(const std::string& value) {
-    store_.setString(kEmailKey, value);
+    store_.setString("email", value);
 }
 
 namespace {
@@ -59,18 +54,18 @@ double minutesOr(std::optional<double> stored, double fallback) {
 }  // namespace
 
 double Settings::urgentRepeatMinutes() {
-    return minutesOr(store_.number(kUrgentRepeatKey), 5);
+    return minutesOr(store_.number("urgentRepeatMinutes"), 5);
 }
 
 double Settings::noDataAlertMinutes() {
-    return minutesOr(store_.number(kNoDataAlertKey), 20);
+    return minutesOr(store_.number("noDataAlertMinutes"), 20);
 }
 
 bool Settings::notify() {
-    return store_.boolean(kNotifyKey).value_or(true);
+    return store_.boolean("notify").value_or(true);
 }
 void Settings::setNotify(bool value) {
-    store_.setBoolean(kNotifyKey, value);
+    store_.setBoolean("notify", value);
 }
 
 bool Settings::showBadge() {
