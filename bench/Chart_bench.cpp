@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
+#include "chart/ChartPainter.h"
 #include "chart/History.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeCanvas.h"
@@ -48,14 +49,15 @@ std::string bodyOf(const std::vector<HistoryPoint>& points) {
 }
 
 void drawChart(benchmark::State& state) {
-    ChartView chart;
+    Chart chart;
+    ChartPainter painter(chart);
     chart.setHours(24);
     chart.setPoints(dayOf(state.range(0)));
     fake::FakeCanvas canvas;
     fake::FakeCalendar calendar(3 * 3600);
     for (auto _ : state) {
         canvas.ops.clear();
-        chart.draw(canvas, kNow, calendar);
+        painter.draw(canvas, kNow, calendar);
         benchmark::DoNotOptimize(canvas.ops.data());
     }
     state.SetComplexityN(state.range(0));

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "json/JsonDepth.h"
+#include "net/JsonDepth.h"
 #include "net/Net.h"
 #include "net/WebAddress.h"
 #include "settings/Settings.h"

@@ -18,11 +18,12 @@ public:
     virtual void notify(const Notification& notification) = 0;
 };
 
-// The alert rules, run once for each newly accepted reading: compares its "status" and "trend"
-// with those of the previous check, raises at most one status notification and one trend
-// notification (body: "phrase"; the urgent low is critical, with the urgent sound, and can be
-// acknowledged), and remembers the status and trend for the next check. Words compare case-sensitively, canonically
-// equivalent forms being equal.
+// The alert rules, run once for each newly accepted reading:
+// - compares its "status" and "trend" with those of the previous check (words compare
+//   case-sensitively, canonically equivalent forms being equal);
+// - raises at most one status notification and one trend notification (body: "phrase"; the
+//   urgent low is critical, with the urgent sound, and can be acknowledged);
+// - remembers the status and trend for the next check.
 void runAlertRules(const Reading& data, std::optional<std::string>& prevStatus, std::optional<std::string>& prevTrend,
                    AlertEffects& effects);
 

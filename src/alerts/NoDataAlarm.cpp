@@ -4,6 +4,7 @@
 #include <string>
 
 #include "reading/Reading.h"
+#include "reading/StatusTexts.h"
 
 namespace glucolamp {
 namespace {

@@ -1,12 +1,12 @@
 #include "app/App.h"
 
+// Creation, the start-up sequence, activation and the commands' dispatch.
 namespace glucolamp {
 
 App::App(Platform& p, CurlOptions curl)
     : platform_(p),
       settings_(p.settingsStore, p.secrets),
       net_(settings_, p.processes, p.interfaces, std::move(curl)),
-      chart_(Rect{0, 0, 380, 190}),
       badge_(p.badgeWindow, settings_) {}
 
 App::~App() {
@@ -75,11 +75,6 @@ void App::activate() {
         platform_.item.openMenu();
 }
 
-void App::popUpMenuUnderBadge() {
-    rebuildMenu();
-    platform_.menu.popUpBeside(badge_.window().frame());
-}
-
 void App::perform(Command command) {
     switch (command) {
         case Command::None: break;
@@ -87,7 +82,7 @@ void App::perform(Command command) {
         case Command::ToggleBadge: toggleBadge(); break;
         case Command::ToggleLock: toggleLock(); break;
         case Command::Refresh: refresh(); break;
-        case Command::OpenCabinet: openCabinet(); break;
+        case Command::OpenAccountPage: openAccountPage(); break;
         case Command::SignIn: signIn(); break;
         case Command::SignOut: signOut(); break;
         case Command::ToggleLaunchAtLogin: toggleLaunchAtLogin(); break;

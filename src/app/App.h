@@ -8,12 +8,12 @@
 
 #include "alerts/NoDataAlarm.h"
 #include "alerts/UrgentRepeat.h"
+#include "app/BackOnlineRetry.h"
 #include "badge/Badge.h"
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
 #include "net/Net.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
-#include "reading/WakeRetry.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -36,6 +36,7 @@ struct AppState {
 // the views, runs the start-up sequence, and is where the timers, the menu, the chart and the
 // badge lead. One per process, made before the event loop starts. Work-queue tasks hold it
 // strongly, timers and callbacks weakly.
+// A file per thing it drives, its commands with it: AppStatus, AppBadge, AppAlerts, AppHistory, AppAccount, AppMenu.
 class App : public std::enable_shared_from_this<App> {
 public:
     static std::shared_ptr<App> create(Platform& platform, CurlOptions curl = {});
@@ -59,7 +60,7 @@ public:
     void toggleBadge();
     void toggleLock();
     void refresh();
-    void openCabinet();
+    void openAccountPage();
     void signIn();
     void signOut();
     void quit();
@@ -67,7 +68,7 @@ public:
 
     // The machine woke from sleep or the network came back: a poll at once, and one more a few
     // seconds later if that one gets no answer.
-    void wokeUp();
+    void backOnline();
     // A tray that shows the status item came or went: the badge is placed again.
     void trayChanged();
     // The user started the application again while it runs: the sign-in dialog when signed
@@ -76,7 +77,7 @@ public:
     void activate();
 
     // What the front ends host and feed events to.
-    ChartView& chart() { return chart_; }
+    Chart& chart() { return chart_; }
     Badge& badge() { return badge_; }
     // A read-only view of the state.
     const AppState& state() const { return state_; }
@@ -91,14 +92,14 @@ private:
 
     // What a poll's work brings back: what the keyring said and, when there was a token to
     // send, the service's answer.
-    struct PollOutcome {
+    struct PollReport {
         KeyringAnswer keyring = KeyringAnswer::NoAnswer;
         bool hadToken = false;
         std::optional<Net::Result> answer;  // nothing: no request was made
     };
 
     void poll();
-    void applyPoll(const PollOutcome& outcome);
+    void applyPoll(const PollReport& report);
     // Takes in what a keyring read said about the token.
     void learnSignedIn(KeyringAnswer keyring, bool hadToken);
     // While the keyring shows its prompt, polls again in kPromptRecheckSeconds.
@@ -126,10 +127,10 @@ private:
     const Platform platform_;
     Settings settings_;
     Net net_;
-    ChartView chart_;
+    Chart chart_;
     Badge badge_;
     AppState state_;
-    WakeRetry wakeRetry_;
+    BackOnlineRetry backOnlineRetry_;
     UrgentRepeat urgentRepeat_;
     NoDataAlarm noDataAlarm_;
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start

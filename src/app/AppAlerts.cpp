@@ -4,7 +4,7 @@
 #include "reading/DisplayState.h"
 #include "reading/StatusWords.h"
 
-// Alert rules, notification delivery and the rate-limit clock.
+// Alerts: their rules, the notifications and sounds, the rate-limit clock.
 namespace glucolamp {
 
 void App::checkAlerts() {
@@ -40,6 +40,10 @@ void App::checkTimedAlarms() {
 
 bool App::due(const std::string& key, double minutes) {
     return rateLimitDue(state_.lastNotified, key, minutes, now());
+}
+
+void App::toggleNotify() {
+    settings_.setNotify(!settings_.notify());
 }
 
 }  // namespace glucolamp

@@ -18,7 +18,7 @@ struct HistoryLoad {
     std::vector<HistoryPoint> points;
 };
 
-void applyHistory(ChartView& chart, HistoryLoad load) {
+void applyHistory(Chart& chart, HistoryLoad load) {
     // The user picked another range meanwhile: this answer is for a range no longer shown.
     if (chart.hours() != load.hours) return;
     chart.setMessage(load.answered ? "Нет данных за этот период" : "Нет связи с сервером");

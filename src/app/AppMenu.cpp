@@ -3,7 +3,7 @@
 #include "menu/MenuRows.h"
 #include "net/WebAddress.h"
 
-// The status menu and its commands.
+// The status menu, and the commands that reach outside the App: the browser, autostart, quit.
 namespace glucolamp {
 
 void App::rebuildMenu() {
@@ -42,41 +42,7 @@ void App::add(const std::string& title, Command command, bool checked, bool enab
     platform_.menu.append(MenuItem{MenuItem::Kind::Action, title, command, checked, enabled});
 }
 
-void App::toggleNotify() {
-    settings_.setNotify(!settings_.notify());
-}
-
-void App::toggleBadge() {
-    // Without a tray the badge is the only surface left: the row is disabled then.
-    if (!platform_.item.shown()) return;
-    settings_.setShowBadge(!settings_.showBadge());
-    placeBadge();
-}
-
-void App::trayChanged() {
-    if (badgeOnScreen_) placeBadge();
-}
-
-void App::placeBadge() {
-    const bool wanted = settings_.showBadge() || !platform_.item.shown();
-    if (badgeOnScreen_ == wanted) return;
-    badgeOnScreen_ = wanted;
-    if (wanted)
-        badge_.show();
-    else
-        badge_.hide();
-}
-
-void App::toggleLock() {
-    settings_.setBadgeLocked(!settings_.badgeLocked());
-    badge_.setMovable(!settings_.badgeLocked());
-}
-
-void App::refresh() {
-    poll();
-}
-
-void App::openCabinet() {
+void App::openAccountPage() {
     const std::string url = settings_.url();
     if (isWebAddress(url)) platform_.browser.open(url);
 }

@@ -1,6 +1,6 @@
 #include "app/App.h"
+#include "app/PollDecision.h"
 #include "reading/DisplayState.h"
-#include "reading/PollDecision.h"
 #include "reading/StatusTexts.h"
 
 // The poll of the current reading and the status display.
@@ -22,11 +22,11 @@ void App::poll() {
     state_.polling = true;
     platform_.work.submit([self = shared_from_this()]() mutable {
         const Settings::TokenRead read = self->settings_.readToken();
-        PollOutcome outcome{read.answer, !read.token.empty(), std::nullopt};
-        if (outcome.hadToken) outcome.answer = self->net_.requestWithToken(read.token, "/api/v1/current");
+        PollReport report{read.answer, !read.token.empty(), std::nullopt};
+        if (report.hadToken) report.answer = self->net_.requestWithToken(read.token, "/api/v1/current");
         // The App travels on to the main queue, so its last reference never drops on the worker.
         MainQueue& main = self->platform_.main;
-        main.post([self = std::move(self), outcome = std::move(outcome)] { self->applyPoll(outcome); });
+        main.post([self = std::move(self), report = std::move(report)] { self->applyPoll(report); });
     });
 }
 
@@ -52,17 +52,17 @@ void App::recheckWhilePrompting() {
 }
 
 // On the main thread, in the order the polls were submitted.
-void App::applyPoll(const PollOutcome& outcome) {
+void App::applyPoll(const PollReport& report) {
     state_.polling = false;
     const bool wasKnown = state_.signedIn.has_value();
-    learnSignedIn(outcome.keyring, outcome.hadToken);
-    if (outcome.keyring == KeyringAnswer::Prompting) {
+    learnSignedIn(report.keyring, report.hadToken);
+    if (report.keyring == KeyringAnswer::Prompting) {
         // Nothing was learnt and nothing asked of the service: nothing to draw either (the redraw
         // timer keeps the age and the grey), so that the rechecks every few seconds print no lines.
         recheckWhilePrompting();
         return;
     }
-    if (!outcome.answer) {
+    if (!report.answer) {
         // No request: no token, or none known yet.
         if (!wasKnown && state_.signedIn == false && !signInShown_) {
             // The keyring's first answer says no token is stored: the sign-in dialog, once, as
@@ -81,8 +81,8 @@ void App::applyPoll(const PollOutcome& outcome) {
         render();
         return;
     }
-    const Net::Result& result = *outcome.answer;
-    if (const auto delay = wakeRetry_.pollEnded(result.has_value())) {
+    const Net::Result& result = *report.answer;
+    if (const auto delay = backOnlineRetry_.pollEnded(result.has_value())) {
         platform_.main.postAfter(*delay, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->poll();
         });
@@ -104,8 +104,12 @@ void App::applyPoll(const PollOutcome& outcome) {
     checkTimedAlarms();
 }
 
-void App::wokeUp() {
-    wakeRetry_.woke();
+void App::refresh() {
+    poll();
+}
+
+void App::backOnline() {
+    backOnlineRetry_.backOnline();
     poll();
 }
 
@@ -116,8 +120,7 @@ void App::render() {
     platform_.item.setPlainTitle(plainTitle(state_.reading, display, state_.lastGoodAnswer, now()));
     platform_.item.setTitle(title, titleStyle(display));
     platform_.item.setTooltip(tooltip);
-    const BadgeColors colors = badgeColors(display);
-    badge_.setReading(title, colors.background, colors.text);
+    badge_.setReading(title, display);
     badge_.setTooltip(tooltip);
     trayChanged();  // noticed at the latest here, where a front end cannot tell at once
 }

@@ -8,6 +8,17 @@
 
 namespace glucolamp {
 
+BadgeColors badgeColors(DisplayState state) {
+    const Color white = Color::named(Color::Name::TextOnPlate);
+    switch (state) {
+        case DisplayState::Stale: return {Color::srgb(0.22, 0.25, 0.32, 0.92), white};
+        case DisplayState::Low: return {Color::srgb(0.73, 0.11, 0.11, 0.95), white};
+        case DisplayState::High: return {Color::srgb(0.71, 0.33, 0.04, 0.95), white};
+        case DisplayState::Normal: break;
+    }
+    return {Color::srgb(0.12, 0.16, 0.23, 0.92), Color::srgb(0.29, 0.87, 0.5, 1.0)};
+}
+
 Badge::Badge(BadgeWindow& window, Settings& settings) : window_(window) {
     window_.create(BadgeWindowStyle{});
     window_.setLabel("…", Color::named(Color::Name::Text));
@@ -34,9 +45,10 @@ void Badge::workAreaChanged() {
     settle();
 }
 
-void Badge::setReading(const std::string& text, const Color& background, const Color& foreground) {
-    window_.setLabel(text, foreground);
-    window_.setBackground(background);
+void Badge::setReading(const std::string& text, DisplayState state) {
+    const BadgeColors colors = badgeColors(state);
+    window_.setLabel(text, colors.text);
+    window_.setBackground(colors.background);
     const Rect f = window_.frame();
     double wanted = std::max(kMinWidth, window_.labelWidth() + kLabelPadding);
     // Never wider than its screen's free area, so that all of it, and its click, stay in reach;

@@ -5,16 +5,25 @@
 
 #include "platform/BadgeWindow.h"
 #include "platform/Types.h"
+#include "reading/DisplayState.h"
 
 namespace glucolamp {
 
 class Settings;
 
+// The plate's and the text's colours for each display state.
+struct BadgeColors {
+    Color background;
+    Color text;
+    bool operator==(const BadgeColors&) const = default;
+};
+BadgeColors badgeColors(DisplayState state);
+
 // The on-screen badge: its placement, width rule, click-versus-drag and lock, over a platform
 // window. Main thread only.
 class Badge {
 public:
-    // The name its frame is saved under; users' saved frames already hold it.
+    // The name its frame is saved under.
     static constexpr const char* kSavedFrameName = "SugarPanel";
     static constexpr double kHeight = 26;
     static constexpr double kMinWidth = 54;
@@ -27,9 +36,9 @@ public:
     // Called on a click (a press and release that left the badge where it was).
     std::function<void()> onClick;
 
-    // Sets the text and colours and sizes the badge to the text, keeping its right and bottom
-    // edges. Works the same whether the badge is on screen or not.
-    void setReading(const std::string& text, const Color& background, const Color& foreground);
+    // Sets the text and the state's colours and sizes the badge to the text, keeping its right
+    // and bottom edges. Works the same whether the badge is on screen or not.
+    void setReading(const std::string& text, DisplayState state);
     void setTooltip(const std::string& text);
     void show();
     void hide();

@@ -1,6 +1,6 @@
 #include "chart/History.h"
 
-#include "json/JsonDepth.h"
+#include "net/JsonDepth.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include "desktop/X11Desktop.h"
+#include "desktop/X11Window.h"
 
 namespace glucolamp {
 
@@ -47,7 +47,7 @@ void BadgeWidget::setComposited(bool composited) {
     composited_ = composited;
     if (composited_) {
         clearMask();
-        X11Desktop::setShape(*this, QRegion());
+        X11Window::setShape(*this, QRegion());
     } else {
         updateMask();
     }
@@ -118,7 +118,7 @@ void BadgeWidget::updateMask() {
     const double dpr = devicePixelRatioF();
     if (dpr != 1 && isVisible()) {
         clearMask();
-        if (X11Desktop::setShape(*this, plate((QSizeF(size()) * dpr).toSize(), radius_ * dpr))) return;
+        if (X11Window::setShape(*this, plate((QSizeF(size()) * dpr).toSize(), radius_ * dpr))) return;
     }
     setMask(plate(size(), radius_));
 }

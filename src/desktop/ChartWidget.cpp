@@ -3,17 +3,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
 #include "desktop/QtCanvas.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
 
 namespace glucolamp {
 
-ChartWidget::ChartWidget(ChartView& chart, const Clock& clock, const Calendar& calendar, QWidget* parent)
-    : QWidget(parent), chart_(chart), clock_(clock), calendar_(calendar) {
-    const Rect bounds = chart_.bounds();
-    natural_ = QSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+ChartWidget::ChartWidget(Chart& chart, const Clock& clock, const Calendar& calendar, QWidget* parent)
+    : QWidget(parent), chart_(chart), painter_(chart), clock_(clock), calendar_(calendar) {
+    natural_ =
+        QSize(static_cast<int>(ChartPainter::kNaturalSize.width), static_cast<int>(ChartPainter::kNaturalSize.height));
     fitTo(natural_);
     resize(natural_);
     setMouseTracking(false);
@@ -31,14 +31,10 @@ void ChartWidget::fitTo(QSize size) {
     updateGeometry();
 }
 
-void ChartWidget::resizeEvent(QResizeEvent*) {
-    chart_.setSize(Size{double(width()), double(height())});
-}
-
 void ChartWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QtCanvas canvas(painter, palette());
-    chart_.draw(canvas, clock_.now(), calendar_);
+    painter_.draw(canvas, clock_.now(), calendar_, Size{double(width()), double(height())});
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event) {
@@ -53,7 +49,7 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     const QPointF at = event->position();
-    chart_.mouseUp(Point{at.x(), at.y()});
+    if (const auto range = painter_.rangeAt(Point{at.x(), at.y()})) chart_.chooseRange(*range);
 }
 
 }  // namespace glucolamp

@@ -2,23 +2,25 @@
 
 #include <QWidget>
 
+#include "chart/ChartPainter.h"
+
 namespace glucolamp {
 
-class ChartView;
+class Chart;
 class Clock;
 class Calendar;
 
-// Hosts the core's chart in a widget: paints it through a QtCanvas with the widget's palette (no
-// background of its own, so the menu shows through), repaints when the chart asks, and hands
-// mouse releases to the chart's range buttons. It accepts the mouse events, so a click on it
-// never closes the menu it sits in.
-// Its size: the fitted size (at first the chart's own) as its size hint and least size, and any
-// greater width that it is given (a menu wider than the chart, for a long status line), which the
-// chart takes up.
+// Hosts the core's chart in a widget:
+// - paints it with a ChartPainter through a QtCanvas with the widget's palette, at the widget's
+//   size, with no background of its own (the menu shows through); repaints when the chart asks;
+// - hands a left-button release on a range button to the chart as the chosen range, and accepts
+//   the mouse events, so a click on it never closes the menu it sits in;
+// - its size: the fitted size (at first the chart's own) as its size hint and least size, and any
+//   greater width it is given (a menu wider than the chart, for a long status line).
 class ChartWidget : public QWidget {
     Q_OBJECT
 public:
-    ChartWidget(ChartView& chart, const Clock& clock, const Calendar& calendar, QWidget* parent = nullptr);
+    ChartWidget(Chart& chart, const Clock& clock, const Calendar& calendar, QWidget* parent = nullptr);
     ~ChartWidget() override;
 
     // The chart's own size, and the least that stays readable (the plot then still holds the
@@ -34,10 +36,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ChartView& chart_;
+    Chart& chart_;
+    ChartPainter painter_;
     const Clock& clock_;
     const Calendar& calendar_;
     QSize natural_;

@@ -69,14 +69,17 @@ namespace glucolamp {
 // The status menu's rows as a com.canonical.dbusmenu object (/MenuBar), for hosts that show an
 // item's menu themselves: GNOME Shell's AppIndicator extension on a left or right click,
 // Plasma, XFCE's panel and waybar on a right click.
-// Supports: the rows of the application's own menu but the chart (a host draws text rows
-// only): the status line (disabled), the switches with their checks, the commands, separators;
-// labels shown literally ("_", the protocol's mnemonic marker, is doubled; "&" means nothing
-// there); reading the rows again before every opening (AboutToShow) and whenever refresh() is
-// called, announcing a changed set of rows with LayoutUpdated and changed labels, checks or
-// enabled flags with ItemsPropertiesUpdated; a row clicked in the host's menu runs onCommand on
-// the next turn of the event loop, as a choice in the application's menu does. Item ids are
-// stable: a command's row keeps its id however the rows around it change.
+// Supports:
+// - the rows of the application's own menu but the chart (a host draws text rows only): the
+//   status line (disabled), the switches with their checks, the commands, separators;
+// - labels shown literally ("_", the protocol's mnemonic marker, is doubled; "&" means nothing
+//   there);
+// - the rows read again before every opening (AboutToShow) and whenever refresh() is called; a
+//   changed set of rows announced with LayoutUpdated, changed labels, checks or enabled flags with
+//   ItemsPropertiesUpdated;
+// - a row clicked in the host's menu runs onCommand on the next turn of the event loop, as a
+//   choice in the application's menu does;
+// - stable item ids: a command's row keeps its id however the rows around it change.
 // Does not support: icons, submenus, shortcuts, ItemActivationRequested (never sent).
 class DBusMenu : public QObject, protected QDBusContext {
     Q_OBJECT

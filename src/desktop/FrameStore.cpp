@@ -59,9 +59,8 @@ bool FrameStore::save(const std::string& name, const Rect& frame, bool placedByU
                                                          {"placedByUser", placedByUser}});
     const QByteArray text = QJsonDocument(all).toJson(QJsonDocument::Indented);
     const std::filesystem::path folder = file_.parent_path();
-    if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;
-    return AtomicFile::replace(file_, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                               0600) == 0;
+    if (!folder.empty() && AtomicFile::createFolders(folder, 0700)) return false;
+    return !AtomicFile::replace(file_, std::string_view(text.constData(), static_cast<std::size_t>(text.size())), 0600);
 }
 
 }  // namespace glucolamp

@@ -8,10 +8,13 @@
 #include <cstdio>
 
 #include "desktop/BadgeWidget.h"
+#include "desktop/DockWatcher.h"
+#include "desktop/LiteralToolTip.h"
 #include "desktop/QtColors.h"
 #include "desktop/QtFonts.h"
-#include "desktop/QtStatusItem.h"
-#include "desktop/X11Desktop.h"
+#include "desktop/ScreenAreas.h"
+#include "desktop/X11Window.h"
+#include "desktop/X11WorkArea.h"
 
 namespace glucolamp {
 
@@ -50,7 +53,7 @@ QtBadgeWindow::QtBadgeWindow(std::filesystem::path framesFile) : store_(std::mov
 QtBadgeWindow::~QtBadgeWindow() = default;
 
 void QtBadgeWindow::create(const BadgeWindowStyle& style) {
-    widget_ = std::make_unique<BadgeWidget>(style.cornerRadius, X11Desktop::compositing());
+    widget_ = std::make_unique<BadgeWidget>(style.cornerRadius, X11Window::compositing());
     widget_->setLabelFont(qtFont(style.labelFont));
     widget_->setMovable(movable_);
     widget_->setGeometry(0, 0, static_cast<int>(std::lround(style.initialSize.width)),
@@ -65,7 +68,7 @@ void QtBadgeWindow::create(const BadgeWindowStyle& style) {
     // i3 and sway (its XWayland's window manager calls itself "wlroots wm") float a managed
     // window at 75x50 or more, whatever its size hints say: there the badge stays out of the
     // window manager's hands, at its own size and place (it drags itself, as everywhere).
-    const QString manager = X11Desktop::windowManagerName();
+    const QString manager = X11Window::managerName();
     bypassesManager_ = manager == QLatin1String("i3") || manager == QLatin1String("wlroots wm");
     if (bypassesManager_) widget_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     watchScreens();
@@ -85,7 +88,7 @@ void QtBadgeWindow::watchScreens() {
     QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, widget_.get(), [this] { screensChanged(); });
     // A dock's strut is a change of the free area only where no work area is published.
     docks_ = std::make_unique<DockWatcher>([this] {
-        if (!X11Desktop::publishesWorkArea()) screensChanged();
+        if (!X11WorkArea::published()) screensChanged();
     });
 }
 
@@ -135,9 +138,9 @@ void QtBadgeWindow::show() {
         return;
     }
     if (!widget_->isVisible()) {
-        widget_->setComposited(X11Desktop::compositing());
+        widget_->setComposited(X11Window::compositing());
         const QRect geometry = widget_->geometry();
-        X11Desktop::keepOnAllDesktops(*widget_);
+        X11Window::keepOnAllDesktops(*widget_);
         widget_->show();
         // A window manager may place a window anew when it maps it; the badge stays where it was put.
         if (widget_->geometry() != geometry) widget_->setGeometry(geometry);
@@ -166,7 +169,7 @@ double QtBadgeWindow::labelWidth() const {
 void QtBadgeWindow::setBackground(const Color& color) {
     if (!widget_) return;
     // Set at every redraw of the application: a compositor started since is taken up within one.
-    widget_->setComposited(X11Desktop::compositing());
+    widget_->setComposited(X11Window::compositing());
     widget_->setBackground(qtColor(color, widget_->palette()));
 }
 
@@ -194,7 +197,7 @@ void QtBadgeWindow::setPlacedByUser(bool placedByUser) {
 }
 
 std::vector<ScreenArea> QtBadgeWindow::screens() const {
-    return X11Desktop::screenAreas();
+    return screenAreas();
 }
 
 }  // namespace glucolamp

@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "desktop/ChartWidget.h"
-#include "desktop/X11Desktop.h"
+#include "desktop/ScreenAreas.h"
 #include "menu/MenuPlacement.h"
 
 namespace glucolamp {
@@ -80,7 +80,7 @@ bool QtMenu::PressWatch::eventFilter(QObject* watched, QEvent* event) {
 
 QtMenu::~QtMenu() = default;
 
-void QtMenu::hostChart(ChartView& chart, const Clock& clock, const Calendar& calendar) {
+void QtMenu::hostChart(Chart& chart, const Clock& clock, const Calendar& calendar) {
     dropChart();
     chartAction_ = new QWidgetAction(&holder_);
     chartAction_->setDefaultWidget(new ChartWidget(chart, clock, calendar));
@@ -145,7 +145,7 @@ void QtMenu::openBeside(const QRect& anchor) {
 }
 
 void QtMenu::open(const Rect& anchor, double gap) {
-    const std::vector<ScreenArea> screens = X11Desktop::screenAreas();
+    const std::vector<ScreenArea> screens = screenAreas();
     fitChart(anchor, gap, screens);
     const QSize size = menu_->sizeHint();
     const Rect at = menuPlace(Size{double(size.width()), double(size.height())}, anchor, gap, screens);

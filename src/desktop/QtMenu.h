@@ -15,25 +15,26 @@ class QWidgetAction;
 
 namespace glucolamp {
 
-class ChartView;
+class Chart;
 class ChartWidget;
 class Clock;
 class Calendar;
 
 // The status menu over a QMenu.
-// Supports: items with literal titles ("&" doubled, so no mnemonic appears; a tab, which Qt
-// would take as the start of a shortcut text, becomes a space; a title wider than the narrowest
-// screen shortened with "…"), checkmarks (the toggles show
-// an empty box when off), disabled rows whose state is final, separators, the chart item
-// (the hosted chart in a widget action; the same widget is reused by every rebuild), popping
-// up beside the tray icon or the badge, kept off the panel and the item it came from and inside
-// the free area of the item's screen (menuPlace), with the chart shrunk (to no less than
-// ChartWidget::kMinimumSize) when the menu would not fit there, and widened with a wide menu. A
-// click on the item or the badge while the menu is open closes it: the click that closes the
-// menu is not passed on to the window under it, and a request to open it that comes while it is
-// open, or right after a click closed it (the host's Activate for that same click), closes it
-// or does nothing. Choosing an item runs onCommand on the next turn of the event loop, after the
-// menu has closed.
+// Supports:
+// - items with literal titles: "&" doubled, so no mnemonic appears; a tab, which Qt would take as
+//   the start of a shortcut text, becomes a space; a title wider than the narrowest screen
+//   shortened with "…";
+// - checkmarks (the toggles show an empty box when off), disabled rows whose state is final,
+//   separators;
+// - the chart item: the hosted chart in a widget action, the same widget reused by every rebuild;
+// - popping up beside the tray icon or the badge, kept off the panel and the item it came from
+//   and inside the free area of the item's screen (menuPlace), the chart shrunk (to no less than
+//   ChartWidget::kMinimumSize) when the menu would not fit there, and widened with a wide menu;
+// - a click on the item or the badge while the menu is open closes it: that click is not passed
+//   on to the window under it, and a request to open that comes while the menu is open, or right
+//   after a click closed it (the host's Activate for that same click), closes it or does nothing;
+// - choosing an item runs onCommand on the next turn of the event loop, after the menu has closed.
 // Does not support: keyboard shortcuts, icons, submenus.
 class QtMenu : public Menu {
 public:
@@ -41,7 +42,7 @@ public:
     ~QtMenu() override;
 
     // What the chart items show; until it is set they are left out.
-    void hostChart(ChartView& chart, const Clock& clock, const Calendar& calendar);
+    void hostChart(Chart& chart, const Clock& clock, const Calendar& calendar);
     // Lets go of the chart (before the chart itself goes).
     void dropChart();
     // The App's rebuild (App::rebuildMenu), run before the menu opens from the tray.

@@ -11,9 +11,11 @@ namespace glucolamp {
 // on the session bus and serves Show() on /org/glucolamp/Glucolamp (interface
 // org.glucolamp.Glucolamp.Application); a later start finds the name owned, asks the owner to
 // show itself and ends.
-// Supports: the name taken without queueing and never handed over (the bus releases it when
-// the process ends, even on a crash); Show() from any client of the session bus, answered at
-// once. Does not support: a guarantee without a session bus (each start then runs on its own).
+// Supports:
+// - the name taken without queueing and never handed over (the bus releases it when the process
+//   ends, even on a crash);
+// - Show() from any client of the session bus, answered at once.
+// Does not support: a guarantee without a session bus (each start then runs on its own).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

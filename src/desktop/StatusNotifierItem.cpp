@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/DevicePixels.h"
 #include "desktop/QtColors.h"
 #include "desktop/QtMenu.h"
 #include "desktop/StatusIconImage.h"
-#include "desktop/X11Desktop.h"
 
 namespace glucolamp {
 
@@ -153,7 +153,8 @@ void StatusNotifierItem::setTitle(const std::string& text, const TextStyle& styl
 }
 
 void StatusNotifierItem::setTooltip(const std::string& text) {
-    const QString tip = escapedMarkup(QString::fromStdString(text));
+    // Hosts read the text as markup: escaped, it shows as it is.
+    const QString tip = QString::fromStdString(text).toHtmlEscaped();
     if (tip == tooltip_) return;
     tooltip_ = tip;
     changedWhileSettling_ = changedWhileSettling_ || settle_.isActive();
@@ -193,22 +194,6 @@ SniPixmap StatusNotifierItem::toPixmap(const QImage& image) {
     return out;
 }
 
-QString StatusNotifierItem::escapedMarkup(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('&'))
-            out += QLatin1String("&amp;");
-        else if (c == QLatin1Char('<'))
-            out += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            out += QLatin1String("&gt;");
-        else
-            out += c;
-    }
-    return out;
-}
-
 void StatusNotifierItem::redrawIcon() {
     if (!active_ || !title_) return;
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -232,7 +217,7 @@ void StatusNotifierItem::redrawIcon() {
 
 QPoint StatusNotifierItem::fromDevicePixels(QPoint point) {
     for (const QScreen* screen : QGuiApplication::screens())
-        if (X11Desktop::nativeGeometry(*screen).contains(point)) return X11Desktop::toLogical(*screen, point);
+        if (DevicePixels::geometry(*screen).contains(point)) return DevicePixels::toLogical(*screen, point);
     return point;
 }
 

@@ -53,20 +53,28 @@ class QtMenu;
 // AppIndicator extension of GNOME Shell): the object /StatusNotifierItem under the bus name
 // org.kde.StatusNotifierItem-<pid>-1, announced to org.kde.StatusNotifierWatcher, with its menu's
 // rows as a D-Bus menu (/MenuBar, the Menu property) that hosts show themselves.
-// Supports: the title as the XAyatanaLabel and as the icon's accessible description (with a guide of the widest usual
-// title), the icon as images drawn for each usual size (16 to 64 px, and their doubles on a 2x screen): the value as
-// the tray icon shows it, or only the state's colour when the host shows the label beside the icon; the tooltip as
-// escaped text under the title "Glucolamp"; Activate and ContextMenu pop the application's menu with the chart up at
-// the point the host gives (at the pointer for 0, 0), except an Activate that comes with the click that has just
-// opened the host's own menu of the rows (GNOME Shell's extension, where it counts clicks itself, opens the D-Bus menu
-// on a click's press and calls Activate on its release until it has seen an Activate answered). Every change is
-// announced with its signal (NewIcon, NewToolTip, XAyatanaNewLabel); a change in the first seconds after registering is
-// announced once more when they have passed, as a host still setting the item up then may miss it (GNOME Shell's
-// AppIndicator extension kept the first icon). A changed tooltip (the status text, the menu's first row) reads the
-// D-Bus menu's rows again. Calls to the watcher never block: a hung panel cannot freeze the application. ItemIsMenu is
-// false: hosts that read it (Plasma, XFCE, waybar) call Activate on a left click and show the D-Bus menu on a right
-// click. Does not support: attention and overlay icons, scrolling and the secondary activation (both accepted and
-// ignored).
+// Supports:
+// - the title as the XAyatanaLabel and as the icon's accessible description, with a guide of the
+//   widest usual title;
+// - the icon as images drawn for each usual size (16 to 64 px, and their doubles on a 2x screen):
+//   the value as the tray icon shows it, or only the state's colour where the host shows the
+//   label beside the icon;
+// - the tooltip as escaped text under the title "Glucolamp";
+// - Activate and ContextMenu pop the application's menu with the chart up at the point the host
+//   gives (at the pointer for 0, 0); not an Activate that comes with the click that has just
+//   opened the host's own menu of the rows (GNOME Shell's extension counts clicks itself: it opens
+//   the D-Bus menu on a click's press and calls Activate on its release until it has seen an
+//   Activate answered);
+// - every change announced with its signal (NewIcon, NewToolTip, XAyatanaNewLabel); a change in
+//   the first seconds after registering announced once more when they have passed, as a host
+//   still setting the item up may miss it (GNOME Shell's AppIndicator extension keeps the first
+//   icon);
+// - a changed tooltip (the status text, also the menu's first row) refreshes the D-Bus menu;
+// - calls to the watcher never block: a hung panel cannot freeze the application;
+// - ItemIsMenu false: hosts that read it (Plasma, XFCE, waybar) call Activate on a left click and
+//   show the D-Bus menu on a right click.
+// Does not support: attention and overlay icons, scrolling and the secondary activation (both
+// accepted and ignored).
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
@@ -110,8 +118,6 @@ public:
     static QList<int> iconSizes(double devicePixelRatio);
     // An image as the protocol carries it.
     static SniPixmap toPixmap(const QImage& image);
-    // A text that shows literally in hosts that read tooltips as markup.
-    static QString escapedMarkup(const QString& text);
 
     // A point as hosts give it (the screen's device pixels, as X11 counts them) in the
     // application's coordinates, which a scaled screen (QT_SCALE_FACTOR, a 2x screen) divides.

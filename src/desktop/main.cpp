@@ -13,10 +13,10 @@
 #include "desktop/QtSignInDialog.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/SingleInstance.h"
-#include "desktop/TrayStatusItem.h"
+#include "desktop/StatusItemChooser.h"
+#include "linux/BackOnlineWatcher.h"
 #include "linux/CommandLine.h"
 #include "linux/LinuxServices.h"
-#include "linux/WakeWatcher.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     QtMainQueue mainQueue;
     LinuxServices services;
     QtMenu menu;
-    TrayStatusItem item(menu);
+    StatusItemChooser item(menu);
     QtBadgeWindow badgeWindow;
     QtSignInDialog dialog;
     QtApplication application;
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
         if (auto a = weak.lock()) a->start();
     });
     // Qt's event loop runs GLib's default context, where the watcher calls back.
-    WakeWatcher wakeWatcher([weak] {
-        if (auto a = weak.lock()) a->wokeUp();
+    BackOnlineWatcher backOnline([weak] {
+        if (auto a = weak.lock()) a->backOnline();
     });
     const int status = QApplication::exec();
 

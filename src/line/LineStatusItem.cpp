@@ -27,9 +27,9 @@ void LineStatusItem::setTitle(const std::string& text, const TextStyle& style) {
     class_ = className(style.color);
 }
 
-void LineStatusItem::setTooltip(const std::string& text) {
+void LineStatusItem::writeLine(const std::string& tooltip) {
     if (lost_) return;
-    if (!write_(line(title_, text, class_) + '\n')) {
+    if (!write_(line(title_, tooltip, class_) + '\n')) {
         lost_ = true;
         if (onOutputLost_) onOutputLost_();
     }

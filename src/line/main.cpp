@@ -18,11 +18,11 @@
 #include "line/LoopApplication.h"
 #include "line/NullMenu.h"
 #include "line/TerminalSignInDialog.h"
+#include "linux/BackOnlineWatcher.h"
 #include "linux/BusNameWatch.h"
 #include "linux/CommandLine.h"
 #include "linux/GlibMainQueue.h"
 #include "linux/LinuxServices.h"
-#include "linux/WakeWatcher.h"
 
 namespace glucolamp {
 namespace {
@@ -103,8 +103,8 @@ int run() {
             g_unix_signal_add(SIGHUP, quitLoop, loop),
         };
 
-        WakeWatcher wakeWatcher([&weakApp] {
-            if (auto woken = weakApp.lock()) woken->wokeUp();
+        BackOnlineWatcher backOnline([&weakApp] {
+            if (auto app = weakApp.lock()) app->backOnline();
         });
 
         g_main_loop_run(loop);

@@ -108,9 +108,8 @@ std::optional<std::string> AutostartEntry::enable() {
     gchar* text = g_key_file_to_data(entry.get(), &length, nullptr);
     const std::string content(text, length);
     g_free(text);
-    if (const int error = AtomicFile::createFolders(file_.parent_path(), 0700)) return errorText(error);
-    if (const int error = AtomicFile::replace(file_, content, 0644)) return errorText(error);
-    return std::nullopt;
+    if (auto error = AtomicFile::createFolders(file_.parent_path(), 0700)) return error;
+    return AtomicFile::replace(file_, content, 0644);
 }
 
 std::optional<std::string> AutostartEntry::disable() {

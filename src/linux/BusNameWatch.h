@@ -9,10 +9,12 @@ namespace glucolamp {
 
 // Follows whether a well-known name has an owner on the session bus (g_bus_watch_name).
 //
-// Supports: the answer through a callback on the GLib main context that is the thread's
-// default when the watch is made, once the bus has first answered and then at every change;
-// the session bus GLib already shares within the process (no connection of its own), or a bus
-// at a given address; a bus out of reach counts as the name having no owner.
+// Supports:
+// - the answer through a callback on the GLib main context that is the thread's default when
+//   the watch is made, once the bus has first answered and then at every change;
+// - the session bus GLib already shares within the process (no connection of its own), or a bus
+//   at a given address;
+// - a bus out of reach counts as the name having no owner.
 // Does not support: telling which process owns the name.
 class BusNameWatch {
 public:

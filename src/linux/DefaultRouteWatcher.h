@@ -13,9 +13,10 @@ namespace glucolamp {
 // laptop docked). Listens to the kernel itself over a netlink socket, so it works alike under
 // NetworkManager, systemd-networkd, ifupdown or a static setup, with no daemon to wait for.
 //
-// Supports: callbacks on the GLib main context that is the thread's default when the watcher
-// is made; a notification queue that overflowed (the table is read again); no netlink at all
-// (a sandbox without it: the watcher then never calls back).
+// Supports:
+// - callbacks on the GLib main context that is the thread's default when the watcher is made;
+// - a notification queue that overflowed: the table is read again;
+// - no netlink at all (a sandbox without it): the watcher then never calls back.
 // Does not support: telling whether the service is reachable through the route, or routing
 // tables other than main (policy routing, VPNs that keep their default route elsewhere).
 class DefaultRouteWatcher {

@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -78,7 +79,7 @@ DesktopNotifier::~DesktopNotifier() {
     stopping_ = true;
     g_main_context_wakeup(context_);
     // What is queued gets its chance; a hung bus does not hold the exit up for long.
-    if (!idle_.wait_for(lock, kShutdownGrace, [this] { return stopped_; })) g_cancellable_cancel(cancellable_);
+    if (!workerStopped_.wait_for(lock, kShutdownGrace, [this] { return stopped_; })) g_cancellable_cancel(cancellable_);
     lock.unlock();
     worker_.join();
     g_object_unref(cancellable_);
@@ -103,11 +104,6 @@ void DesktopNotifier::onAcknowledged(std::function<void()> handler) {
     handler_ = std::move(handler);
 }
 
-bool DesktopNotifier::waitUntilSent(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, limit, [this] { return stopped_ || (queue_.empty() && !busy_); });
-}
-
 void DesktopNotifier::run() {
     g_main_context_push_thread_default(context_);
     for (;;) {
@@ -115,8 +111,6 @@ void DesktopNotifier::run() {
         bool connectOnly = false;
         {
             std::unique_lock lock(mutex_);
-            busy_ = false;
-            idle_.notify_all();
             while (!stopping_ && !connectWanted_ && queue_.empty()) {
                 lock.unlock();
                 // Handles the server's signals; post() and the destructor wake it.
@@ -132,7 +126,6 @@ void DesktopNotifier::run() {
                 connectOnly = true;
             }
             connectWanted_ = false;
-            busy_ = true;
         }
         if (!connect()) {
             // No bus, so no notification: the alert is still heard.
@@ -145,7 +138,7 @@ void DesktopNotifier::run() {
     g_main_context_pop_thread_default(context_);
     std::lock_guard lock(mutex_);
     stopped_ = true;
-    idle_.notify_all();
+    workerStopped_.notify_all();
 }
 
 bool DesktopNotifier::connect() {

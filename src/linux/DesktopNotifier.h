@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -74,10 +73,6 @@ public:
     void post(const Notification& notification) override;
     void onAcknowledged(std::function<void()> handler) override;
 
-    // Waits until every post so far has been handed to the bus (or dropped); false when the
-    // limit passed first. For an orderly exit and for tests.
-    bool waitUntilSent(std::chrono::milliseconds limit);
-
 private:
     using Pending = Notification;
     struct Capabilities {
@@ -100,10 +95,9 @@ private:
     const std::string busAddress_;
     SoundPlayer& sounds_;
     std::mutex mutex_;
-    std::condition_variable idle_;
+    std::condition_variable workerStopped_;
     std::deque<Pending> queue_;
     bool connectWanted_ = false;
-    bool busy_ = false;
     bool stopping_ = false;
     bool stopped_ = false;
     std::mutex handlerMutex_;

@@ -13,9 +13,11 @@
 namespace glucolamp {
 
 // The main queue over a GLib main context (the default one unless told otherwise).
-// Supports: posting from any thread (tasks run on the context's thread, strictly in the order
-// posted, never inline, even when posted from that thread); repeating timers, whole-second
-// intervals on GLib's second timers so that wake-ups coalesce with the rest of the session.
+// Supports:
+// - posting from any thread: tasks run on the context's thread, strictly in the order posted,
+//   never inline, even when posted from that thread;
+// - repeating timers, whole-second intervals on GLib's second timers so that wake-ups coalesce
+//   with the rest of the session.
 // Does not: cancel a single timer (they live as long as the queue), run the loop itself.
 class GlibMainQueue : public MainQueue {
 public:

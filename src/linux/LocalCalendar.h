@@ -9,7 +9,8 @@ namespace glucolamp {
 //
 // Supports: zones with daylight-saving changes and offsets that are not whole hours (the next
 // full hour is the next moment whose local minute is 0, found in local time, not by adding
-// hours in UTC). Does not support: calendars other than the Gregorian one.
+// hours in UTC).
+// Does not support: calendars other than the Gregorian one.
 class LocalCalendar : public Calendar {
 public:
     int hour(Time t) const override;

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "json/JsonDepth.h"
 #include "linux/AtomicFile.h"
 #include "linux/XdgDirs.h"
+#include "net/JsonDepth.h"
 
 namespace glucolamp {
 namespace {
@@ -163,11 +163,11 @@ bool SettingsFile::write(const std::string& key, const T& value) {
         return false;  // a string that is not UTF-8 has no JSON form
     }
     const std::filesystem::path folder = file_.parent_path();
-    if (!folder.empty() && AtomicFile::createFolders(folder, 0700) != 0) return false;
+    if (!folder.empty() && AtomicFile::createFolders(folder, 0700)) return false;
     KeptAside aside;
     const bool corrupt = loaded.state == Loaded::State::Corrupt;
     if (corrupt && !aside.keep(file_)) return false;
-    if (AtomicFile::replace(file_, text, 0600) == 0) return true;
+    if (!AtomicFile::replace(file_, text, 0600)) return true;
     if (corrupt) aside.undo(file_);
     return false;
 }

@@ -11,14 +11,15 @@ namespace glucolamp {
 
 // Settings in one JSON object in a file, booleans as JSON booleans, numbers as JSON numbers.
 //
-// Supports: reads that go to the file every time (an edit from outside is seen at the next
-// read); writes that read, change one key and replace the file atomically (temporary file in the
-// same folder, fsync, rename), keeping every other key as it was; the folder created 0700 and
-// the file written 0600; calls from any thread (writers are serialised within the process).
-// A file that is not a JSON object (or nests more than 64 levels deep) reads as empty, and it is kept aside
-// (settings.json.corrupt-<UTC time>) when the first write replaces it, never deleted.
-// A file that exists but cannot be read makes writes fail rather than lose its content.
-//
+// Supports:
+// - reads that go to the file every time (an edit from outside is seen at the next read);
+// - writes that read, change one key and replace the file atomically (temporary file in the same
+//   folder, fsync, rename), keeping every other key as it was; the folder created 0700 and the
+//   file written 0600;
+// - calls from any thread (writers are serialised within the process);
+// - a file that is not a JSON object (or nests more than 64 levels deep) reads as empty, and is
+//   kept aside (settings.json.corrupt-<UTC time>) when the first write replaces it, never deleted;
+// - a file that exists but cannot be read makes writes fail rather than lose its content.
 // Does not support: several processes writing at the same moment (the last rename wins); a
 // symbolic link at the file's place is replaced by a regular file on the first write.
 class SettingsFile : public SettingsStore {

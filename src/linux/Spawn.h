@@ -18,7 +18,6 @@ struct Request {
     int input = kInherit;
     int output = kInherit;
     int error = kInherit;
-    bool newSession = false;                                   // the child leads a session of its own
     std::optional<std::vector<std::string>> environment = {};  // NAME=value each; ours when unset
 };
 

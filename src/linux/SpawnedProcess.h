@@ -11,13 +11,15 @@ namespace glucolamp {
 
 // Runs a program (started by Spawn), its standard input and output on pipes.
 //
-// Supports: an absolute executable path (no shell, no PATH search); the caller's environment
-// and working directory; input of any size written while the output is read, so neither pipe
-// can stall the other; a child that exits without reading its input (no SIGPIPE, the rest of
-// the input is dropped); standard error on /dev/null; default signal handling and an empty
-// signal mask in the child; an output limit (a child that writes more is killed, and the run
-// gives nothing); a run that asks for success gives nothing when the program fails; safe from
-// several threads at once.
+// Supports:
+// - an absolute executable path (no shell, no PATH search); the caller's environment and working
+//   directory;
+// - input of any size written while the output is read, so neither pipe can stall the other; a
+//   child that exits without reading its input (no SIGPIPE, the rest of the input is dropped);
+// - standard error on /dev/null; default signal handling and an empty signal mask in the child;
+// - an output limit: a child that writes more is killed, and the run gives nothing;
+// - a run that asks for success gives nothing when the program fails;
+// - calls from several threads at once.
 // Guarantees: the child holds no descriptor but its standard three (everything else is closed
 // at spawn, whoever opened it); the child is always reaped; no thread is started.
 // Does not: bound the child's run time (the program bounds itself, as curl does with -m),

@@ -52,7 +52,7 @@ public:
     void play(AlertSound sound) override;
 
     // Waits until every sound asked for so far has been handed to the sound server (or given
-    // up); false when the limit passed first. For tests.
+    // up); false when the limit passed first.
     bool waitUntilPlayed(std::chrono::milliseconds limit);
 
 private:

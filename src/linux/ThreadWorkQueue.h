@@ -12,10 +12,11 @@ namespace glucolamp {
 
 // One worker thread that runs the submitted tasks one at a time, in order.
 //
-// Supports: submitting from any thread. A task that throws is dropped and the worker goes on
-// with the next one. Destruction waits for the task that is running and drops the ones still
-// queued (they are destroyed without running), so quitting never waits for a backlog of
-// requests.
+// Supports:
+// - submitting from any thread;
+// - a task that throws: it is dropped and the worker goes on with the next one;
+// - destruction waits for the task that is running and drops the ones still queued (destroyed
+//   without running), so quitting never waits for a backlog of requests.
 class ThreadWorkQueue : public WorkQueue {
 public:
     ThreadWorkQueue();

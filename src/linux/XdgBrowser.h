@@ -9,11 +9,13 @@ namespace glucolamp {
 // address to the running desktop's own opener (KDE, XFCE, GNOME and the rest), where GIO reads
 // only the MIME associations.
 //
-// Supports: an address starting with "-" (or an empty one) is refused, so it cannot pass as an
-// option; the child starts in a session of its own with the default signal mask and actions,
-// standard input and output on /dev/null (a browser's chatter cannot reach a status line on our
-// standard output) and no descriptor of ours but standard error; the child is reaped by a
-// detached thread, so it never stays a zombie and the caller never waits.
+// Supports:
+// - an address starting with "-" (or an empty one) is refused, so it cannot pass as an option;
+// - the child starts in a session of its own, with the default signal mask and actions;
+// - its standard input and output on /dev/null (a browser's chatter cannot reach a status line on
+//   our standard output), no descriptor of ours but standard error;
+// - GLib reaps the child (g_spawn_async): it never stays a zombie, and the caller does not wait
+//   for it to end.
 // Does not support: reporting whether a browser actually opened.
 class XdgBrowser : public Browser {
 public:

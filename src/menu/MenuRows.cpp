@@ -31,7 +31,7 @@ std::vector<MenuItem> menuRows(const MenuState& state) {
         action("Закрепить плашку", Command::ToggleLock, state.badgeLocked, state.badge || state.badgeForced),
         ofKind(MenuItem::Kind::Separator),
         action("Обновить", Command::Refresh),
-        action("Открыть личный кабинет", Command::OpenCabinet),
+        action("Открыть личный кабинет", Command::OpenAccountPage),
         action("Запускать при входе", Command::ToggleLaunchAtLogin, state.launchAtLogin),
         accountRow(state),
         ofKind(MenuItem::Kind::Separator),

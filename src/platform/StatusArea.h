@@ -15,7 +15,7 @@ enum class Command {
     ToggleBadge,
     ToggleLock,
     Refresh,
-    OpenCabinet,
+    OpenAccountPage,
     SignIn,
     SignOut,
     ToggleLaunchAtLogin,

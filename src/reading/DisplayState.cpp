@@ -7,20 +7,14 @@ namespace {
 
 constexpr double kStandardFontSize = 13;
 
-struct StateLook {
-    Color::Name title;
-    BadgeColors badge;
-};
-
-StateLook lookOf(DisplayState state) {
-    const Color white = Color::named(Color::Name::TextOnPlate);
+Color::Name titleColor(DisplayState state) {
     switch (state) {
-        case DisplayState::Stale: return {Color::Name::SecondaryText, {Color::srgb(0.22, 0.25, 0.32, 0.92), white}};
-        case DisplayState::Low: return {Color::Name::Low, {Color::srgb(0.73, 0.11, 0.11, 0.95), white}};
-        case DisplayState::High: return {Color::Name::High, {Color::srgb(0.71, 0.33, 0.04, 0.95), white}};
+        case DisplayState::Stale: return Color::Name::SecondaryText;
+        case DisplayState::Low: return Color::Name::Low;
+        case DisplayState::High: return Color::Name::High;
         case DisplayState::Normal: break;
     }
-    return {Color::Name::Text, {Color::srgb(0.12, 0.16, 0.23, 0.92), Color::srgb(0.29, 0.87, 0.5, 1.0)}};
+    return Color::Name::Text;
 }
 
 }  // namespace
@@ -36,11 +30,7 @@ DisplayState displayState(const Reading& data, Time lastOk, Time now) {
 
 TextStyle titleStyle(DisplayState state) {
     return TextStyle{Font{Font::Family::MonospacedDigits, kStandardFontSize, Font::Weight::Medium},
-                     Color::named(lookOf(state).title)};
-}
-
-BadgeColors badgeColors(DisplayState state) {
-    return lookOf(state).badge;
+                     Color::named(titleColor(state))};
 }
 
 }  // namespace glucolamp

@@ -19,11 +19,4 @@ DisplayState displayState(const Reading& data, Time lastOk, Time now);
 // The title: monospaced digits, medium weight, the standard size, in the state's named colour.
 TextStyle titleStyle(DisplayState state);
 
-struct BadgeColors {
-    Color background;
-    Color text;
-    bool operator==(const BadgeColors&) const = default;
-};
-BadgeColors badgeColors(DisplayState state);
-
 }  // namespace glucolamp

@@ -1,6 +1,6 @@
 #include "reading/Reading.h"
 
-#include "json/JsonDepth.h"
+#include "net/JsonDepth.h"
 
 #include <locale.h>
 
@@ -65,14 +65,6 @@ std::string numberText(double value) {
     std::array<char, 64> buffer{};
     auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
-
-std::string oneDecimalWithComma(double value) {
-    std::array<char, 400> buffer{};  // room for the widest double in fixed notation
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
-    std::string text = ec == std::errc() ? std::string(buffer.data(), end) : std::string();
-    if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
-    return text;
 }
 
 Reading readingFromJson(const nlohmann::json& object) {

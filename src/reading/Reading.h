@@ -39,9 +39,6 @@ std::optional<double> readNumber(std::string_view text);
 // decimal point.
 std::string numberText(double value);
 
-// "%.1f" as printf writes it in the POSIX locale, with a decimal comma: 5.43 gives "5,4".
-std::string oneDecimalWithComma(double value);
-
 // The answer object as a reading. Each member is first taken as text (nulls left out, strings
 // unchanged, numbers as numberText, anything else as its JSON text), then the number members
 // are read from that text with readNumber. Precondition: object.is_object().

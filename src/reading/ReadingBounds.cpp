@@ -6,16 +6,6 @@
 
 namespace glucolamp {
 
-std::optional<double> trustedMeasurementTime(const Reading& reading, Time now) {
-    const auto ts = reading.ts;
-    if (!ts || !std::isfinite(*ts) || !(*ts <= now + kFutureToleranceSeconds)) return std::nullopt;
-    return ts;
-}
-
-bool hasUntrustedMeasurementTime(const Reading& reading, Time now) {
-    return reading.ts && !trustedMeasurementTime(reading, now);
-}
-
 std::optional<double> shownValue(const Reading& reading) {
     const auto value = reading.value;
     if (!value || !std::isfinite(*value) || !(*value > 0) || *value > kMaxShownValue) return std::nullopt;

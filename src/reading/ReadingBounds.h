@@ -5,30 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Types.h"
 #include "reading/Reading.h"
 
 namespace glucolamp {
 
-// What of the service's answer the application trusts, and how long a text may be where it is
-// drawn. Pure rules, on the clock they are handed.
-
-// How far ahead of the local clock a "ts" may lie and still be taken as the time of a
-// measurement. Clocks kept by NTP agree within a second, and one left alone drifts a few
-// seconds a day, so a real reading is never two minutes ahead; a later "ts" is a service's
-// fault. A bound too tight only makes a machine whose clock is far behind accept every reading
-// as it comes; a bound too loose lets one bad "ts" hold back the real readings for that long,
-// which a reading every minute or five cannot afford. Two minutes keeps that hold to at most one
-// or two sensor readings.
-inline constexpr double kFutureToleranceSeconds = 120;
-
-// The "ts" as a measurement time to order readings by: a finite number no more than the
-// tolerance ahead of now. Nothing for a missing one, inf, nan, or one from the future.
-std::optional<double> trustedMeasurementTime(const Reading& reading, Time now);
-
-// Whether the "ts" is there but is not a time to trust (the future, inf, nan): such a reading
-// is shown as it came, but never makes a later one count as older.
-bool hasUntrustedMeasurementTime(const Reading& reading, Time now);
+// How much of the reading is shown: the value that can be a reading, and how long a text may be
+// where it is drawn.
 
 // The largest value shown. Meters and sensors report 0.6 to 33.3 mmol/L or 10 to 600 mg/dL and
 // say "LO" or "HI" beyond; 1000 leaves room above every meter's range in either unit and keeps

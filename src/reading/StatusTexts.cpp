@@ -1,6 +1,8 @@
 #include "reading/StatusTexts.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "reading/ReadingBounds.h"
@@ -27,6 +29,14 @@ std::optional<std::int64_t> truncatedToInt64(double value) {
     constexpr double kLimit = 9223372036854775808.0;
     if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return std::nullopt;
     return static_cast<std::int64_t>(value);
+}
+
+std::string oneDecimalWithComma(double value) {
+    std::array<char, 400> buffer{};  // room for the widest double in fixed notation
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
+    std::string text = ec == std::errc() ? std::string(buffer.data(), end) : std::string();
+    if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+    return text;
 }
 
 std::optional<std::int64_t> measurementAge(const Reading& data, Time now) {

@@ -38,4 +38,7 @@ std::string tooltip(const Reading& data, Time lastOk, const std::string& lastErr
 // The value truncated toward zero, when it is finite and fits a signed 64-bit integer.
 std::optional<std::int64_t> truncatedToInt64(double value);
 
+// "%.1f" as printf writes it in the POSIX locale, with a decimal comma: 5.43 gives "5,4".
+std::string oneDecimalWithComma(double value);
+
 }  // namespace glucolamp

@@ -11,6 +11,10 @@
 namespace glucolamp {
 namespace {
 
+// The badge's switches in the settings file, under the file's own names.
+constexpr const char* kShowBadgeKey = "panel";
+constexpr const char* kBadgeLockedKey = "panelLocked";
+
 bool isValidUtf8(const std::string& bytes) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
     utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(bytes.size());
@@ -65,17 +69,17 @@ void Settings::setNotify(bool value) {
 }
 
 bool Settings::showBadge() {
-    return store_.boolean("panel").value_or(true);
+    return store_.boolean(kShowBadgeKey).value_or(true);
 }
 void Settings::setShowBadge(bool value) {
-    store_.setBoolean("panel", value);
+    store_.setBoolean(kShowBadgeKey, value);
 }
 
 bool Settings::badgeLocked() {
-    return store_.boolean("panelLocked").value_or(false);
+    return store_.boolean(kBadgeLockedKey).value_or(false);
 }
 void Settings::setBadgeLocked(bool value) {
-    store_.setBoolean("panelLocked", value);
+    store_.setBoolean(kBadgeLockedKey, value);
 }
 
 void Settings::knowToken(std::string value) {

@@ -31,10 +31,10 @@ public:
     void setEmail(const std::string& value);
     bool notify();  // true when absent or not a boolean
     void setNotify(bool value);
-    // The badge on screen; stored under "panel", the key users' files already hold.
+    // The badge on screen.
     bool showBadge();  // true when absent or not a boolean
     void setShowBadge(bool value);
-    // The badge cannot be dragged; stored under "panelLocked".
+    // The badge cannot be dragged.
     bool badgeLocked();  // false when absent or not a boolean
     void setBadgeLocked(bool value);
 

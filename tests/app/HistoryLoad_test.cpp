@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "chart/ChartPainter.h"
 #include "fake/FakeCanvas.h"
 #include "fake/FakePlatform.h"
 
@@ -98,11 +99,14 @@ TEST_F(HistoryLoad, AnAnswerForARangeNoLongerShownIsDropped) {
                      {"hours=24", curlOutput(R"({"points": [[2, 24]]})", 200)}});
     app->chart().onRange = [this](std::int64_t) { app->rebuildMenu(); };
     fake::FakeCanvas canvas;
-    app->chart().draw(canvas, fake.clock.now(), fake.calendar);
+    ChartPainter painter(app->chart());
+    painter.draw(canvas, fake.clock.now(), fake.calendar);
 
-    app->rebuildMenu();                    // 6 hours
-    fake.work.runNext();                   // its answer is on its way to the main thread
-    app->chart().mouseUp(Point{340, 10});  // the 24-hour button
+    app->rebuildMenu();                                  // 6 hours
+    fake.work.runNext();                                 // its answer is on its way to the main thread
+    const auto range = painter.rangeAt(Point{340, 10});  // the 24-hour button
+    ASSERT_TRUE(range);
+    app->chart().chooseRange(*range);
     ASSERT_EQ(app->chart().hours(), 24);
     redraws = 0;
 

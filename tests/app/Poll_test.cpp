@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
+#include "app/BackOnlineRetry.h"
 #include "fake/FakePlatform.h"
-#include "reading/WakeRetry.h"
 #include "settings/Settings.h"
 #include "support/Deliver.h"
 
@@ -218,26 +218,26 @@ TEST_F(Poll, WhenTheServerFallsSilentTheReadingAgesAndGreys) {
     EXPECT_EQ(app->state().lastError, "нет связи с сервером");
 }
 
-// After a wake, on the fake clock: a poll at once; when it gets no answer, one more after
-// WakeRetry::kDelaySeconds, and no more; when it gets an answer, none.
-struct WakeCase {
+// Back online, on the fake clock: a poll at once; when it gets no answer, one more after
+// BackOnlineRetry::kDelaySeconds, and no more; when it gets an answer, none.
+struct BackOnlineCase {
     const char* name;
     bool firstAnswers;
     std::size_t requestsAfterTheDelay;
 };
-void PrintTo(const WakeCase& c, std::ostream* os) {
+void PrintTo(const BackOnlineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class AfterWake : public Poll, public ::testing::WithParamInterface<WakeCase> {};
+class BackOnline : public Poll, public ::testing::WithParamInterface<BackOnlineCase> {};
 
-TEST_P(AfterWake, PollsAtOnceAndRetriesOnceAfterAFailure) {
+TEST_P(BackOnline, PollsAtOnceAndRetriesOnceAfterAFailure) {
     fake.processes.setScript(GetParam().firstAnswers ? answering(200, R"({"value":5.4})") : silence());
-    app->wokeUp();
-    app->wokeUp();  // the network came back as well: the in-flight guard holds
+    app->backOnline();
+    app->backOnline();  // the network came back as well: the in-flight guard holds
     fake.settle();
     ASSERT_EQ(fake.processes.runs().size(), 1u) << "one poll at once";
-    fake.advance(WakeRetry::kDelaySeconds - 0.1);
+    fake.advance(BackOnlineRetry::kDelaySeconds - 0.1);
     fake.settle();
     EXPECT_EQ(fake.processes.runs().size(), 1u) << "not before the delay";
     fake.advance(0.1);
@@ -248,17 +248,18 @@ TEST_P(AfterWake, PollsAtOnceAndRetriesOnceAfterAFailure) {
     EXPECT_EQ(fake.processes.runs().size(), GetParam().requestsAfterTheDelay) << "once, not every few seconds";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AfterWake,
-                         ::testing::Values(WakeCase{"FirstPollFails", false, 2}, WakeCase{"FirstPollAnswers", true, 1}),
+INSTANTIATE_TEST_SUITE_P(Cases, BackOnline,
+                         ::testing::Values(BackOnlineCase{"FirstPollFails", false, 2},
+                                           BackOnlineCase{"FirstPollAnswers", true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WakeRetry, OnlyTheFirstPollAfterAWakeCounts) {
-    WakeRetry rule;
+TEST(BackOnlineRetry, OnlyTheFirstPollAfterComingBackCounts) {
+    BackOnlineRetry rule;
     EXPECT_EQ(rule.pollEnded(false), std::nullopt) << "an ordinary failed poll: the timer goes on";
-    rule.woke();
-    EXPECT_EQ(rule.pollEnded(false), WakeRetry::kDelaySeconds);
+    rule.backOnline();
+    EXPECT_EQ(rule.pollEnded(false), BackOnlineRetry::kDelaySeconds);
     EXPECT_EQ(rule.pollEnded(false), std::nullopt) << "the retry failing is not retried";
-    rule.woke();
+    rule.backOnline();
     EXPECT_EQ(rule.pollEnded(true), std::nullopt);
     EXPECT_EQ(rule.pollEnded(false), std::nullopt);
 }

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"NothingAtAll", {}, {}, Rect{0, 0, 80, 26}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PanelLock, TheBadgeIsMovableUnlessTheLockIsStored) {
+TEST(BadgeLock, TheBadgeIsMovableUnlessTheLockIsStored) {
     for (const bool locked : {false, true}) {
         fake::FakePlatform fake;
         if (locked) fake.settings.setBadgeLocked(true);
@@ -79,7 +79,7 @@ TEST_P(Width, KeepsTheRightAndBottomEdges) {
     Badge badge(fake.badgeWindow, fake.settings);
     fake.badgeWindow.setFrame(c.before);
     fake.badgeWindow.fixedLabelWidth = c.labelWidth;
-    badge.setReading("5,4 →", Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+    badge.setReading("5,4 →", DisplayState::Low);
     EXPECT_EQ(fake.badgeWindow.frame(), c.after);
 }
 
@@ -115,7 +115,7 @@ TEST(Width, NeverWiderThanTheFreeAreaAndKeptOnIt) {
         Badge badge(fake.badgeWindow, fake.settings);
         fake.badgeWindow.setFrame(c.before);
         fake.badgeWindow.fixedLabelWidth = c.labelWidth;
-        badge.setReading("x", Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+        badge.setReading("x", DisplayState::Low);
         EXPECT_EQ(fake.badgeWindow.frame(), c.after);
         int clicks = 0;
         badge.onClick = [&] { ++clicks; };
@@ -125,19 +125,26 @@ TEST(Width, NeverWiderThanTheFreeAreaAndKeptOnIt) {
     }
 }
 
-TEST(PanelShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
+TEST(BadgeColours, PerDisplayState) {
+    const Color white = Color::named(Color::Name::TextOnPlate);
+    EXPECT_EQ(badgeColors(DisplayState::Stale), (BadgeColors{Color::srgb(0.22, 0.25, 0.32, 0.92), white}));
+    EXPECT_EQ(badgeColors(DisplayState::Low), (BadgeColors{Color::srgb(0.73, 0.11, 0.11, 0.95), white}));
+    EXPECT_EQ(badgeColors(DisplayState::High), (BadgeColors{Color::srgb(0.71, 0.33, 0.04, 0.95), white}));
+    EXPECT_EQ(badgeColors(DisplayState::Normal),
+              (BadgeColors{Color::srgb(0.12, 0.16, 0.23, 0.92), Color::srgb(0.29, 0.87, 0.5, 1)}));
+}
+
+TEST(BadgeShow, AHiddenBadgeTakesTextColoursAndSizeAndKeepsThemForWhenItIsShown) {
     fake::FakePlatform fake;
     Badge badge(fake.badgeWindow, fake.settings);
     fake.badgeWindow.fixedLabelWidth = 50;
-    const Color bg = Color::srgb(0.9, 0.2, 0.1, 0.92);
-    const Color fg = Color::named(Color::Name::TextOnPlate);
-    badge.setReading("12,3 ↑", bg, fg);
+    badge.setReading("12,3 ↑", DisplayState::High);
     EXPECT_FALSE(fake.badgeWindow.visible);
     badge.show();
     EXPECT_TRUE(fake.badgeWindow.visible);
     EXPECT_EQ(fake.badgeWindow.label, "12,3 ↑");
-    EXPECT_EQ(fake.badgeWindow.labelColor, fg);
-    EXPECT_EQ(fake.badgeWindow.background, bg);
+    EXPECT_EQ(fake.badgeWindow.labelColor, badgeColors(DisplayState::High).text);
+    EXPECT_EQ(fake.badgeWindow.background, badgeColors(DisplayState::High).background);
     EXPECT_EQ(fake.badgeWindow.frame().width, 70);
 }
 

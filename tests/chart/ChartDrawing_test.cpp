@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
+#include "chart/ChartPainter.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeCanvas.h"
 
@@ -42,7 +43,7 @@ protected:
     void drawAt(Time now, std::optional<std::vector<HistoryPoint>> points) {
         chart.setPoints(std::move(points));
         canvas.ops.clear();
-        chart.draw(canvas, now, calendar);
+        painter.draw(canvas, now, calendar);
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
@@ -70,13 +71,14 @@ protected:
         return out;
     }
 
-    ChartView chart;
+    Chart chart;
+    ChartPainter painter{chart};
     fake::FakeCanvas canvas;
     fake::FakeCalendar calendar{kOffset};
 };
 
 TEST(ChartRedraw, HoursAndPointsAskForRedrawOnEveryAssignmentTheRestDoNot) {
-    ChartView chart;
+    Chart chart;
     int redraws = 0;
     chart.onRedraw = [&] { ++redraws; };
     chart.setHours(6);  // an equal value counts too
@@ -232,15 +234,14 @@ TEST_F(ChartDrawing, HourLabelsAreCentredUnderTheirTime) {
 TEST(ChartFit, EveryLabelLiesInsideTheChartAtEverySize) {
     fake::FakeCalendar calendar{kOffset};
     for (const Size size : {Size{380, 190}, Size{330, 130}, Size{600, 190}}) {
-        for (const std::int64_t hours : ChartView::kRanges) {
+        for (const std::int64_t hours : Chart::kRanges) {
             for (int minute = 0; minute < 60; minute += 1) {
-                ChartView chart;
-                chart.setSize(size);
+                Chart chart;
                 chart.setHours(hours);
                 const Time now = local(11, minute, 30);
                 chart.setPoints(std::vector<HistoryPoint>{{now - 600, 5}, {now, 6}});
                 fake::FakeCanvas canvas;
-                chart.draw(canvas, now, calendar);
+                ChartPainter(chart).draw(canvas, now, calendar, size);
                 for (const auto& op : canvas.of(Op::Kind::Text)) {
                     const double w = fake::FakeCanvas::widthOf(op.text, op.style.font.size);
                     const double h = op.style.font.size * 1.3;
@@ -257,11 +258,11 @@ TEST(ChartFit, EveryLabelLiesInsideTheChartAtEverySize) {
 
 TEST(ChartFit, AtElevenOhOneTheLastHourLabelKeepsItsLastDigit) {
     fake::FakeCalendar calendar{kOffset};
-    ChartView chart;
+    Chart chart;
     const Time now = local(11, 1);
     chart.setPoints(std::vector<HistoryPoint>{{now, 6}});
     fake::FakeCanvas canvas;
-    chart.draw(canvas, now, calendar);
+    ChartPainter(chart).draw(canvas, now, calendar);
     const auto texts = canvas.of(Op::Kind::Text);
     const auto last = std::find_if(texts.begin(), texts.end(), [](const Op& op) { return op.text == "11:00"; });
     ASSERT_NE(last, texts.end());
@@ -291,7 +292,7 @@ TEST_F(ChartDrawing, HourLabelsStepByRealHoursAcrossAClockChange) {
     chart.setHours(6);
     const Time now = change + 3 * 3600 + 10 * 60;  // 06:10 local
     chart.setPoints(std::vector<HistoryPoint>{{now, 7}});
-    chart.draw(canvas, now, zone);
+    painter.draw(canvas, now, zone);
     std::vector<std::string> labels;
     for (const auto& op : hourLabels()) labels.push_back(op.text);
     // start 23:10 local, t0 00:00; every real hour once, 02:00 never existed.
@@ -374,7 +375,7 @@ TEST_F(ChartDrawing, NothingIsClippedToThePlot) {
 
     chart.setPoints(std::vector<HistoryPoint>{{now - 7 * 3600, 7}, {now - 7 * 3600 + 300, 7}});
     canvas.ops.clear();
-    chart.draw(canvas, now, calendar);
+    painter.draw(canvas, now, calendar);
     const auto lines = segments();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LT(lines[0].from.x, 34);  // older than the window: left of the plot

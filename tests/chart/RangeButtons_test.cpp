@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
+#include "chart/ChartPainter.h"
 #include "fake/FakeCalendar.h"
 #include "fake/FakeCanvas.h"
 
@@ -31,10 +32,15 @@ protected:
     }
     void draw() {
         canvas.ops.clear();
-        chart.draw(canvas, kNow, calendar);
+        painter.draw(canvas, kNow, calendar);
+    }
+    // A mouse release, as the front end hands it on: the range of the button under it.
+    void release(Point at) {
+        if (const auto range = painter.rangeAt(at)) chart.chooseRange(*range);
     }
 
-    ChartView chart;
+    Chart chart;
+    ChartPainter painter{chart};
     fake::FakeCanvas canvas;
     fake::FakeCalendar calendar;
     int redraws = 0;
@@ -79,7 +85,7 @@ class RangeClick : public RangeButtons, public ::testing::WithParamInterface<Cli
 
 TEST_P(RangeClick, HitsOnlyInsideAnotherButton) {
     draw();
-    chart.mouseUp(GetParam().point);
+    release(GetParam().point);
     EXPECT_EQ(chart.hours(), GetParam().hours);
     if (GetParam().hours == 6) {
         EXPECT_EQ(redraws, 0);
@@ -109,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Chart, RangeClick,
 TEST_F(RangeButtons, AfterAClickTheNextDrawShowsTheNewRangeAndTheMessage) {
     chart.setMessage("Нет данных за этот период");
     draw();
-    chart.mouseUp(Point{230, 10});
+    release(Point{230, 10});
     draw();
     EXPECT_EQ(canvas.ops.front().text, "Сахар за 3 ч");
     EXPECT_EQ(canvas.of(Op::Kind::FillRoundedRect)[3].color, Color::named(Color::Name::SelectedButton, 0.35));
@@ -117,7 +123,7 @@ TEST_F(RangeButtons, AfterAClickTheNextDrawShowsTheNewRangeAndTheMessage) {
 }
 
 TEST_F(RangeButtons, BeforeTheFirstDrawNothingIsHit) {
-    chart.mouseUp(Point{230, 10});
+    release(Point{230, 10});
     EXPECT_EQ(chart.hours(), 6);
     EXPECT_TRUE(ranges.empty());
 }
@@ -125,7 +131,7 @@ TEST_F(RangeButtons, BeforeTheFirstDrawNothingIsHit) {
 TEST_F(RangeButtons, WithoutACallbackTheRangeStillChanges) {
     chart.onRange = nullptr;
     draw();
-    chart.mouseUp(Point{340, 10});
+    release(Point{340, 10});
     EXPECT_EQ(chart.hours(), 24);
     EXPECT_FALSE(chart.points());
 }
@@ -133,8 +139,8 @@ TEST_F(RangeButtons, WithoutACallbackTheRangeStillChanges) {
 TEST_F(RangeButtons, AFrontEndThatRedrawsAtOnceDoesNotDisturbTheHitTest) {
     chart.onRedraw = [this] { draw(); };
     draw();
-    chart.mouseUp(Point{340, 10});
-    chart.mouseUp(Point{230, 10});
+    release(Point{340, 10});
+    release(Point{230, 10});
     EXPECT_THAT(ranges, ElementsAre(24, 3));
 }
 

@@ -17,7 +17,7 @@
 #include "desktop/FrameStore.h"
 #include "desktop/QtBadgeWindow.h"
 #include "desktop/QtTestApp.h"
-#include "desktop/X11Desktop.h"
+#include "desktop/X11WorkArea.h"
 #include "fake/FakePlatform.h"
 #include "linux/SettingsFile.h"
 #include "settings/Settings.h"
@@ -139,14 +139,13 @@ TEST_F(QtBadgeWindowTest, AFirstRunPlacesTheBadgeUnderTheTopRightCorner) {
 TEST_F(QtBadgeWindowTest, TheBadgeFitsItsTextKeepingItsRightEdgeAndTheFitIsSaved) {
     OnScreen badge(framesFile(), fake.settings);
     badge.window.setFrame(Rect{300, 100, 80, 26});  // well inside the screen, which it never leaves
-    const Color bg = Color::srgb(0.12, 0.16, 0.23, 0.92), fg = Color::srgb(0.29, 0.87, 0.5);
     struct Case {
         const char* text;
         double minimum;
     };
     for (const Case& c : {Case{"—", 54}, Case{"18,8↑↑·120м", 90}, Case{"5,4→", 54}}) {
         SCOPED_TRACE(c.text);
-        badge.core.setReading(c.text, bg, fg);
+        badge.core.setReading(c.text, DisplayState::Normal);
         const Rect f = badge.window.frame();
         EXPECT_EQ(f.maxX(), 380);
         EXPECT_EQ(f.maxY(), 126);
@@ -215,7 +214,7 @@ TEST_F(QtBadgeWindowTest, ItsSizeIsFixedAtEveryWidth) {
     OnScreen badge(framesFile(), fake.settings);
     const BadgeWidget* w = badge.window.widget();
     for (const char* text : {"5,4→", "18,8↑↑·120м", "—"}) {
-        badge.core.setReading(text, Color::named(Color::Name::Low), Color::named(Color::Name::TextOnPlate));
+        badge.core.setReading(text, DisplayState::Low);
         EXPECT_EQ(w->minimumSize(), w->size()) << text;
         EXPECT_EQ(w->maximumSize(), w->size()) << text;
     }
@@ -366,7 +365,7 @@ const StrutCase kStrutCases[] = {
 TEST(StrutFreeArea, CutsWhatTheDocksReserve) {
     for (const auto& c : kStrutCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(X11Desktop::freeArea(c.screen, QSize(1280, 800), c.struts), c.expected);
+        EXPECT_EQ(X11WorkArea::freeArea(c.screen, QSize(1280, 800), c.struts), c.expected);
     }
 }
 

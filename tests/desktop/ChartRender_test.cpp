@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
 #include "desktop/ChartWidget.h"
 #include "desktop/QtTestApp.h"
 #include "fake/FakeCalendar.h"
@@ -79,7 +79,7 @@ protected:
         fake::FakeClock clock;
         clock.set(1'800'000'000 + 17 * 60);  // 08:17 UTC, 11:17 in the calendar's zone
         fake::FakeCalendar calendar(3 * 3600);
-        ChartView chart;
+        Chart chart;
         chart.setLow(3.9);
         chart.setHigh(10.0);
         chart.setDayMax(15.2);

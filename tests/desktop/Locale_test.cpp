@@ -5,6 +5,7 @@
 
 #include "desktop/QtTestApp.h"
 #include "reading/Reading.h"
+#include "reading/StatusTexts.h"
 
 namespace glucolamp {
 namespace {

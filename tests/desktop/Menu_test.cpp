@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "chart/ChartView.h"
+#include "chart/Chart.h"
 #include "desktop/ChartWidget.h"
 #include "desktop/QtCanvas.h"
 #include "desktop/QtMainQueue.h"
@@ -46,7 +46,7 @@ protected:
     QApplication& app = test::qtApp();  // before the menu's widgets
     fake::FakeClock clock;
     fake::FakeCalendar calendar{3 * 3600};
-    ChartView chart;
+    Chart chart;
     QtMenu menu;
     std::vector<Command> chosen;
     std::vector<MenuItem> items{
@@ -245,9 +245,8 @@ TEST_F(QtMenuTest, TheChartTakesTheWidthOfAWideMenu) {
     QWidget* widget = qobject_cast<QWidgetAction*>(chartAction)->defaultWidget();
     const QRect row = menu.widget().actionGeometry(chartAction);
     EXPECT_GT(row.width(), 380);
-    EXPECT_EQ(widget->width(), row.width());
-    EXPECT_EQ(chart.bounds().width, row.width());
-    EXPECT_EQ(chart.bounds().height, 190) << "room enough: the chart's own height";
+    EXPECT_EQ(widget->width(), row.width()) << "the chart is drawn at its widget's size";
+    EXPECT_EQ(widget->height(), 190) << "room enough: the chart's own height";
 }
 
 // How many connections carry window's focusObjectChanged to the application (Qt lists an

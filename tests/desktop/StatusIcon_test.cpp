@@ -3,7 +3,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-#include "desktop/QtStatusItem.h"
+#include "desktop/LiteralToolTip.h"
 #include "desktop/QtTestApp.h"
 #include "desktop/StatusIconImage.h"
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShownText,
                          caseName);
 
 // Qt's tooltips take text that looks like markup as rich text; a status text must show as is.
-TEST(QtStatusItemTest, TooltipsShowTheirTextLiterally) {
+TEST(LiteralToolTip, TooltipsShowTheirTextLiterally) {
     test::qtApp();
     for (const std::string text : {"Glucolamp: сервер ответил 500", "<b>5,4</b> & <i>падает</i>", "a < b > c",
                                    "Нет связи с сервером 3 мин. Последнее: норма"}) {
@@ -54,7 +54,7 @@ TEST(QtStatusItemTest, TooltipsShowTheirTextLiterally) {
 
 // On i3 (Qt's own tray icon) the tooltip is Qt's: a status text that fits on the screen stays on
 // one line rather than a narrow block of two.
-TEST(QtStatusItemTest, ATooltipThatFitsOnTheScreenKeepsOneLine) {
+TEST(LiteralToolTip, ATooltipThatFitsOnTheScreenKeepsOneLine) {
     test::qtApp();
     const QString tip = literalToolTip("Нет связи с сервером 12 мин. Последнее: сахар в норме, стабильно");
     QToolTip::showText(QPoint(100, 100), tip);
@@ -92,7 +92,7 @@ Ink textInk(const QImage& image) {
 
 // At every size a tray uses (i3bar's 17 px included), on 1x and 2x screens: the value fits its
 // plate, stands out from it, and is tall (a value that fits only by shrinking is unreadable).
-TEST(QtStatusItemTest, TheValueFitsTheSlotTallAndStandsOutFromItsPlate) {
+TEST(StatusIconImageTest, TheValueFitsTheSlotTallAndStandsOutFromItsPlate) {
     test::qtApp();
     const TextStyle style{Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium},
                           Color::named(Color::Name::Text)};

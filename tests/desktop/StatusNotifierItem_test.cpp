@@ -10,10 +10,11 @@
 #include <atomic>
 #include <optional>
 
+#include "desktop/LiteralToolTip.h"
 #include "desktop/QtMenu.h"
-#include "desktop/QtStatusItem.h"
 #include "desktop/QtTestApp.h"
-#include "desktop/TrayStatusItem.h"
+#include "desktop/StatusItemChooser.h"
+#include "desktop/XEmbedTrayIcon.h"
 #include "reading/DisplayState.h"
 #include "support/PrivateBus.h"
 #include "support/SniWatcherRecorder.h"
@@ -105,7 +106,7 @@ struct ReadingCase {
 
 TEST_F(StatusNotifierItemTest, EachReadingReachesTheHostWithItsSignalsLabelAndIcon) {
     auto host = startHost();
-    TrayStatusItem item(menu, connection);
+    StatusItemChooser item(menu, connection);
     ASSERT_TRUE(registered(*host));
     // The item registered under its own per-process name.
     const auto registered = host->events()[0];
@@ -161,7 +162,7 @@ TEST_F(StatusNotifierItemTest, EachReadingReachesTheHostWithItsSignalsLabelAndIc
 
 TEST_F(StatusNotifierItemTest, TheTooltipShowsTheServicesTextLiterallyInMarkupReadingHosts) {
     auto host = startHost();
-    TrayStatusItem item(menu, connection);
+    StatusItemChooser item(menu, connection);
     ASSERT_TRUE(registered(*host));
     const std::string phrase = "<b>Сахар & норма</b> <i>x</i> a<b";
     const size_t from = host->events().size();
@@ -184,7 +185,7 @@ TEST_F(StatusNotifierItemTest, TheTooltipShowsTheServicesTextLiterallyInMarkupRe
 }
 
 TEST_F(StatusNotifierItemTest, WhereTheHostShowsTheLabelTheIconCarriesOnlyTheStateColour) {
-    TrayStatusItem item(menu, connection);
+    StatusItemChooser item(menu, connection);
     item.labelHosts = {QStringLiteral("python3")};  // the recording host plays gnome-shell
     item.setTitle("5,4→", titleStyle(DisplayState::Normal));
     auto host = startHost();
@@ -212,7 +213,7 @@ TEST_F(StatusNotifierItemTest, WhereTheHostShowsTheLabelTheIconCarriesOnlyTheSta
 // A host still setting the item up may drop a change (GNOME Shell's extension kept the first
 // icon): changes made just after registering are announced once more.
 TEST_F(StatusNotifierItemTest, ChangesRightAfterRegisteringAreAnnouncedAgain) {
-    TrayStatusItem item(menu, connection);
+    StatusItemChooser item(menu, connection);
     item.statusNotifier().setSettleInterval(300);
     item.setTitle("—", titleStyle(DisplayState::Stale));
     auto host = startHost();
@@ -235,7 +236,7 @@ struct ClickCase {
 
 TEST_F(StatusNotifierItemTest, ActivateAndContextMenuPopTheMenuUpWhereTheHostAsks) {
     auto host = startHost();
-    TrayStatusItem item(menu, connection);
+    StatusItemChooser item(menu, connection);
     ASSERT_TRUE(registered(*host));
     int rebuilds = 0;
     menu.onAboutToOpen = [&] {
@@ -279,7 +280,7 @@ TEST_F(StatusNotifierItemTest, ActivateAndContextMenuPopTheMenuUpWhereTheHostAsk
 }
 
 TEST_F(StatusNotifierItemTest, TheTrayIconStandsInWhileNoWatcherIsThere) {
-    TrayStatusItem item(menu, connection);
+    StatusItemChooser item(menu, connection);
     item.openMenuOnClick();
     item.setTitle("5,4→", titleStyle(DisplayState::Normal));
     item.setTooltip("норма");

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop/X11Desktop.h"
+#include "desktop/SwayWorkspaces.h"
 
 namespace glucolamp {
 namespace {
@@ -84,7 +84,7 @@ TEST_P(SwayWorkspaces, AreReadFromSwaysAnswer) {
     std::vector<QRect> got;
     {
         FakeSway sway(path, GetParam().answer);
-        got = X11Desktop::swayWorkspaces();
+        got = swayWorkspaces();
     }
     ::unsetenv("SWAYSOCK");
     EXPECT_EQ(got, GetParam().expected);
@@ -111,13 +111,13 @@ TEST(SwayWorkspacesRequest, AsksForTheWorkspacesAndNeedsSway) {
     const std::string path = dir.filePath("sway-ipc.sock").toStdString();
     ::setenv("SWAYSOCK", path.c_str(), 1);
     FakeSway sway(path, message(1, "[]"));
-    EXPECT_TRUE(X11Desktop::swayWorkspaces().empty());
+    EXPECT_TRUE(swayWorkspaces().empty());
     sway.finish();
     EXPECT_EQ(sway.request, message(1, "")) << "GET_WORKSPACES, no payload";
     ::setenv("SWAYSOCK", dir.filePath("nobody.sock").toStdString().c_str(), 1);
-    EXPECT_TRUE(X11Desktop::swayWorkspaces().empty());
+    EXPECT_TRUE(swayWorkspaces().empty());
     ::unsetenv("SWAYSOCK");
-    EXPECT_TRUE(X11Desktop::swayWorkspaces().empty());
+    EXPECT_TRUE(swayWorkspaces().empty());
 }
 
 }  // namespace

@@ -23,8 +23,8 @@
 namespace glucolamp {
 namespace {
 
-using test::Outcome;
-using test::PathOutcomes;
+using test::ExchangeResult;
+using test::PathResults;
 
 using test::fileContent;
 
@@ -99,7 +99,8 @@ class EachCurlFault : public CurlFaults, public ::testing::WithParamInterface<Cu
 
 TEST_P(EachCurlFault, EndsAsNoConnectionWithNothingLeftBehind) {
     const auto fault = GetParam().arrange(*this);
-    EXPECT_EQ(eachPath(std::nullopt), (PathOutcomes{Outcome::NoAnswer, Outcome::NoAnswer, Outcome::NoAnswer}));
+    EXPECT_EQ(eachPath(std::nullopt),
+              (PathResults{ExchangeResult::NoAnswer, ExchangeResult::NoAnswer, ExchangeResult::NoAnswer}));
     // The sample service is the one child that stays.
     EXPECT_EQ(children().size(), 1u) << "every child is reaped";
 }

@@ -1,6 +1,7 @@
 // The desktop's services failing under the App: the notification server absent or hanging
 // (posting returns at once, the poll and the command complete), the autostart folder unwritable
 // (the one failure the user is told of, by a notification shown even with alerts switched off).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,6 +26,9 @@
 namespace glucolamp {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
 // Far beyond what handing a notification over may take, and short of one call left to D-Bus's
@@ -124,8 +128,8 @@ struct AutostartCase {
     const char* name;
     // Leaves the folder as the user's system does; the entry exists or not.
     std::function<void(const std::filesystem::path& folder, const std::filesystem::path& entry)> arrange;
-    bool registered;  // before and after
-    std::string body;
+    bool registered;   // before and after
+    std::string body;  // its start; the system's description of the error ends it
     friend void PrintTo(const AutostartCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -145,7 +149,7 @@ TEST_P(AutostartUnwritable, TheFailureIsNotifiedEvenWithAlertsOffAndTheEntryStay
     const auto received = server.waitFor(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].summary, "Glucolamp");
-    EXPECT_EQ(received[0].body, GetParam().body);
+    EXPECT_THAT(received[0].body, AllOf(StartsWith(GetParam().body), EndsWith("Permission denied")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutostartUnwritable,
@@ -154,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutostartUnwritable,
                                                              std::filesystem::create_directories(folder);
                                                              ::chmod(folder.c_str(), 0500);
                                                          },
-                                                         false, "Не удалось изменить автозапуск: Permission denied"},
+                                                         false, "Не удалось изменить автозапуск: "},
                                            AutostartCase{
                                                "UnregisterInAFolderWithoutWriteAccess",
                                                [](const auto& folder, const auto& entry) {
@@ -163,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutostartUnwritable,
                                                        << "[Desktop Entry]\nType=Application\nExec=glucolamp\n";
                                                    ::chmod(folder.c_str(), 0500);
                                                },
-                                               true, "Не удалось изменить автозапуск: Permission denied"},
+                                               true, "Не удалось изменить автозапуск: "},
                                            AutostartCase{"FolderCannotBeMade",
                                                          [](const auto& folder, const auto&) {
                                                              std::filesystem::create_directories(folder.parent_path());
                                                              ::chmod(folder.parent_path().c_str(), 0500);
                                                          },
-                                                         false, "Не удалось изменить автозапуск: Permission denied"}),
+                                                         false, "Не удалось изменить автозапуск: "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

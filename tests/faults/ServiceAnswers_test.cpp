@@ -11,13 +11,13 @@
 namespace glucolamp {
 namespace {
 
-using test::Outcome;
-using test::PathOutcomes;
+using test::ExchangeResult;
+using test::PathResults;
 using test::ScriptedAnswer;
 
-constexpr PathOutcomes kUsable{Outcome::Usable, Outcome::Usable, Outcome::Usable};
-constexpr PathOutcomes kUnusable{Outcome::Unusable, Outcome::Unusable, Outcome::Unusable};
-constexpr PathOutcomes kNoAnswer{Outcome::NoAnswer, Outcome::NoAnswer, Outcome::NoAnswer};
+constexpr PathResults kUsable{ExchangeResult::Usable, ExchangeResult::Usable, ExchangeResult::Usable};
+constexpr PathResults kUnusable{ExchangeResult::Unusable, ExchangeResult::Unusable, ExchangeResult::Unusable};
+constexpr PathResults kNoAnswer{ExchangeResult::NoAnswer, ExchangeResult::NoAnswer, ExchangeResult::NoAnswer};
 
 // The usable answer with a member padded so that the body is `size` bytes long.
 std::string paddedTo(std::size_t size) {
@@ -43,14 +43,14 @@ ScriptedAnswer cutAfter(std::size_t bytes) {
 struct AnswerCase {
     const char* name;
     std::function<ScriptedAnswer()> answer;
-    PathOutcomes outcomes;
+    PathResults results;
     friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ServiceAnswers : public test::ServicePaths, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(ServiceAnswers, EndInTheDefinedState) {
-    EXPECT_EQ(eachPath(GetParam().answer()), GetParam().outcomes);
+    EXPECT_EQ(eachPath(GetParam().answer()), GetParam().results);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,24 +16,24 @@
 namespace glucolamp::test {
 
 // What one exchange with the service came to, as the user sees it.
-enum class Outcome {
+enum class ExchangeResult {
     Usable,    // the answer was taken: a reading, history points, a stored token
     Unusable,  // an answer came but could not be used: "сервер ответил 200" and the like
     NoAnswer,  // as if the service could not be reached
 };
 
-inline std::ostream& operator<<(std::ostream& os, Outcome o) {
-    return os << (o == Outcome::Usable ? "Usable" : o == Outcome::Unusable ? "Unusable" : "NoAnswer");
+inline std::ostream& operator<<(std::ostream& os, ExchangeResult o) {
+    return os << (o == ExchangeResult::Usable ? "Usable" : o == ExchangeResult::Unusable ? "Unusable" : "NoAnswer");
 }
 
-// The outcome of each of the three requests the application makes: the poll, the history load
+// The result of each of the three requests the application makes: the poll, the history load
 // and the sign-in.
-struct PathOutcomes {
-    Outcome poll, history, signIn;
-    bool operator==(const PathOutcomes&) const = default;
+struct PathResults {
+    ExchangeResult poll, history, signIn;
+    bool operator==(const PathResults&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const PathOutcomes& o) {
+inline std::ostream& operator<<(std::ostream& os, const PathResults& o) {
     return os << "{poll " << o.poll << ", history " << o.history << ", sign-in " << o.signIn << "}";
 }
 
@@ -67,15 +67,15 @@ public:
     }
 
     // Each path in turn with the same scripted answer (when given), run as the user starts it.
-    PathOutcomes eachPath(const std::optional<ScriptedAnswer>& answer) {
-        PathOutcomes outcomes{};
-        outcomes.poll = poll(answer);
-        outcomes.history = history(answer);
-        outcomes.signIn = signIn(answer);
-        return outcomes;
+    PathResults eachPath(const std::optional<ScriptedAnswer>& answer) {
+        PathResults results{};
+        results.poll = poll(answer);
+        results.history = history(answer);
+        results.signIn = signIn(answer);
+        return results;
     }
 
-    Outcome poll(const std::optional<ScriptedAnswer>& answer) {
+    ExchangeResult poll(const std::optional<ScriptedAnswer>& answer) {
         if (answer) service.script("/api/v1/current", {*answer});
         app->refresh();
         fake.settle();
@@ -83,33 +83,33 @@ public:
         EXPECT_EQ(fake.settings.token(), kToken) << "no token is lost";
         if (app->state().lastError == "нет связи с сервером") {
             EXPECT_EQ(fake.item.title, "6,1") << "the held reading stays";
-            return Outcome::NoAnswer;
+            return ExchangeResult::NoAnswer;
         }
         if (app->state().lastError == "сервер ответил 200") {
             EXPECT_EQ(fake.item.title, "—");
-            return Outcome::Unusable;
+            return ExchangeResult::Unusable;
         }
         EXPECT_EQ(app->state().lastError, "");
         EXPECT_EQ(fake.item.title, "5,4→");
-        return Outcome::Usable;
+        return ExchangeResult::Usable;
     }
 
-    Outcome history(const std::optional<ScriptedAnswer>& answer) {
+    ExchangeResult history(const std::optional<ScriptedAnswer>& answer) {
         if (answer) service.script("/api/v1/history", {*answer});
         app->rebuildMenu();  // the menu's chart loads its range
         fake.settle();
         EXPECT_EQ(fake.settings.token(), kToken) << "no token is lost";
         if (app->chart().points()) {
             EXPECT_EQ(app->chart().points()->size(), 1u);
-            return Outcome::Usable;
+            return ExchangeResult::Usable;
         }
-        if (app->chart().message() == "Нет связи с сервером") return Outcome::NoAnswer;
+        if (app->chart().message() == "Нет связи с сервером") return ExchangeResult::NoAnswer;
         EXPECT_EQ(app->chart().message(), "Нет данных за этот период");
-        return Outcome::Unusable;
+        return ExchangeResult::Unusable;
     }
 
     // Last: only a usable answer changes the token, and every other must leave it as it was.
-    Outcome signIn(const std::optional<ScriptedAnswer>& answer) {
+    ExchangeResult signIn(const std::optional<ScriptedAnswer>& answer) {
         if (answer) service.script("/api/v1/auth/login", {*answer});
         fake.dialog.forms.clear();
         fake.dialog.queueSignIn("demo@glucolamp.org", "password");  // then the user cancels
@@ -117,17 +117,17 @@ public:
         if (fake.dialog.forms.size() == 1) {
             EXPECT_TRUE(fake.work.runNext());
             EXPECT_EQ(fake.settings.token(), kNewToken);
-            return Outcome::Usable;
+            return ExchangeResult::Usable;
         }
         EXPECT_EQ(fake.settings.token(), kToken) << "no token is lost";
         if (fake.dialog.forms.size() != 2) {
             ADD_FAILURE() << fake.dialog.forms.size() << " dialogs";
-            return Outcome::Unusable;
+            return ExchangeResult::Unusable;
         }
         const std::string& message = fake.dialog.forms[1].message;
-        if (message == "Нет связи с сервером. Попробуйте ещё раз.") return Outcome::NoAnswer;
+        if (message == "Нет связи с сервером. Попробуйте ещё раз.") return ExchangeResult::NoAnswer;
         EXPECT_EQ(message, "Проверьте почту и пароль (не короче 8 символов).");
-        return Outcome::Unusable;
+        return ExchangeResult::Unusable;
     }
 
     SampleService service;

@@ -38,11 +38,11 @@ using test::fileContent;
 
 // What the user sees of the settings: the badge after launch and the menu's checkmarks.
 struct Seen {
-    bool badgeShown, notify, panel, panelLocked;
+    bool badgeShown, notify, badgeRow, lockRow;
     bool operator==(const Seen&) const = default;
     friend std::ostream& operator<<(std::ostream& os, const Seen& s) {
-        return os << "{badge " << s.badgeShown << ", notify " << s.notify << ", panel " << s.panel << ", locked "
-                  << s.panelLocked << "}";
+        return os << "{badge " << s.badgeShown << ", notify " << s.notify << ", badge row " << s.badgeRow
+                  << ", lock row " << s.lockRow << "}";
     }
 };
 constexpr Seen kDefaults{true, true, true, false};
@@ -103,8 +103,8 @@ public:
         Seen s{fake.badgeWindow.visible, false, false, false};
         for (const auto& item : fake.menu.items) {
             if (item.command == Command::ToggleNotify) s.notify = item.checked;
-            if (item.command == Command::ToggleBadge) s.panel = item.checked;
-            if (item.command == Command::ToggleLock) s.panelLocked = item.checked;
+            if (item.command == Command::ToggleBadge) s.badgeRow = item.checked;
+            if (item.command == Command::ToggleLock) s.lockRow = item.checked;
         }
         return s;
     }

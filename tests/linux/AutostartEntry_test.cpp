@@ -1,5 +1,6 @@
 #include "linux/AutostartEntry.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,9 @@
 
 namespace glucolamp {
 namespace {
+
+using ::testing::EndsWith;
+using ::testing::Optional;
 
 class AutostartEntryTest : public ::testing::Test {
 protected:
@@ -69,7 +73,7 @@ TEST_F(AutostartEntryTest, AnUnwritableFolderGivesTheSystemsText) {
         test::FilePermissionsApply obeyed;
         error = entry.enable();
     }
-    EXPECT_EQ(error, "Permission denied");
+    EXPECT_THAT(error, Optional(EndsWith("Permission denied"))) << "GLib's description, the file's name in it";
     EXPECT_FALSE(entry.enabled());
 
     ::chmod(folder.c_str(), 0700);

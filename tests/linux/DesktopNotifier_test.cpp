@@ -76,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DesktopNotifications, WithoutAServerAPostIsDroppedAndTheNextOneArrivesOnceThereIsOne) {
     DesktopNotifier notifier(sounds, bus.address());
     notifier.post(Notification{"Никто не слышит", "первое", Urgency::Normal});
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
+    // Nobody shows it, but it is heard: its sound plays as it goes to the bus.
+    ASSERT_EQ(sounds.waitFor(1), std::vector<AlertSound>{AlertSound::Ordinary});
 
     NotificationRecorder server(bus.address());
     ASSERT_TRUE(server.ready());
     notifier.post(Notification{"Только заголовок", "", Urgency::Normal});
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
     const auto received = server.waitFor(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].summary, "Только заголовок");
@@ -133,8 +133,9 @@ TEST_P(EachSoundServer, TheServerOrTheApplicationPlaysEachSoundNeverBoth) {
     notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical,
                                AlertSound::Urgent, true});
     notifier.post(Notification{"Нет новых данных", "", Urgency::Normal, AlertSound::Ordinary, true});
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
 
+    // Each sound is played before its notification goes out: once the server has all three,
+    // every sound the application plays has been played.
     const auto received = server.waitFor(3);
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].hints.at("sound-name"), "message-new-instant");
@@ -166,8 +167,7 @@ TEST_F(DesktopNotifications, WithoutAServerTheSoundIsStillPlayed) {
     DesktopNotifier notifier(sounds, bus.address());
     notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical,
                                AlertSound::Urgent, true});
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
-    EXPECT_EQ(sounds.played(), std::vector<AlertSound>{AlertSound::Urgent});
+    EXPECT_EQ(sounds.waitFor(1), std::vector<AlertSound>{AlertSound::Urgent});
 }
 
 TEST_F(DesktopNotifications, CapabilitiesAreAskedOncePerServerAndAgainOfTheNextOne) {
@@ -179,7 +179,6 @@ TEST_F(DesktopNotifications, CapabilitiesAreAskedOncePerServerAndAgainOfTheNextO
         const auto received = first.waitFor(3);
         ASSERT_EQ(received.size(), 3u);
         for (const auto& n : received) EXPECT_EQ(n.capabilitiesAsked, 1) << n.summary;
-        ASSERT_TRUE(notifier.waitUntilSent(10s));
     }
     // Another server takes the name: it does not play sounds, so the application does.
     NotificationRecorder second(bus.address(), {{"body"}, false});
@@ -190,7 +189,6 @@ TEST_F(DesktopNotifications, CapabilitiesAreAskedOncePerServerAndAgainOfTheNextO
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].capabilitiesAsked, 1);
     EXPECT_EQ(received[1].capabilitiesAsked, 1);
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
     EXPECT_EQ(sounds.played(), (std::vector<AlertSound>{AlertSound::Ordinary, AlertSound::Ordinary}));
 }
 
@@ -233,9 +231,10 @@ TEST_P(EachUserAct, OnlyTheUserSeeingTheUrgentLowAcknowledgesIt) {
     notifier.post(Notification{"Сахар высокий", "12,1", Urgency::Normal});
     notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical,
                                AlertSound::Urgent, true});
+    // The server answers the urgent low with its id before it tells of the user's act below: the
+    // notifier hears the id first.
     const auto received = server.waitFor(2);
     ASSERT_EQ(received.size(), 2u);
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
 
     // The same act on the ordinary notification never counts.
     GetParam().act(server, received[0].id);
@@ -248,7 +247,6 @@ TEST_P(EachUserAct, OnlyTheUserSeeingTheUrgentLowAcknowledgesIt) {
     notifier.post(Notification{"Нет новых данных", "", Urgency::Normal, AlertSound::Ordinary, true});
     notifier.post(Notification{"Сахар в норме", "", Urgency::Normal});
     ASSERT_EQ(server.waitFor(4).size(), 4u);
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
     EXPECT_EQ(calls.count(), GetParam().acknowledges ? 1 : 0);
 }
 
@@ -273,8 +271,8 @@ TEST_F(DesktopNotifications, AHungServerStillGetsTheAlertHeardAndCostsBoundedWai
         notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical,
                                    AlertSound::Urgent, true});
     EXPECT_EQ(sounds.waitFor(2), (std::vector<AlertSound>{AlertSound::Urgent, AlertSound::Urgent}));
-    EXPECT_TRUE(notifier.waitUntilSent(15s)) << "each wait for the server is bounded";
-    EXPECT_EQ(server.waitFor(2).size(), 2u);
+    // The second goes out once the wait for the first one's answer has run out.
+    EXPECT_EQ(server.waitFor(2, 15s).size(), 2u) << "each wait for the server is bounded";
 }
 
 // What `dunstctl history` lists: the summary and the display timeout (microseconds) of each
@@ -310,7 +308,6 @@ TEST(DunstServer, KeepsTheUrgentLowCritical) {
     DesktopNotifier notifier(sounds);
     notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical});
     notifier.post(Notification{"Сахар высокий", "12,1", Urgency::Normal});
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
     std::map<std::string, std::int64_t> history;
     for (int i = 0; i < 100 && history.size() < 2; ++i) {
         history = dunstHistory();

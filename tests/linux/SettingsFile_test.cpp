@@ -48,7 +48,7 @@ protected:
 struct FileCase {
     const char* name;
     const char* text;  // nullptr: no file
-    bool notify, panel, panelLocked;
+    bool notify, showBadge, badgeLocked;
     const char* email;
     const char* url;
     friend void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -60,8 +60,8 @@ TEST_P(SettingsFileReads, ThroughSettings) {
     const auto& c = GetParam();
     if (c.text) putFile(file, c.text);
     EXPECT_EQ(appSettings.notify(), c.notify);
-    EXPECT_EQ(appSettings.showBadge(), c.panel);
-    EXPECT_EQ(appSettings.badgeLocked(), c.panelLocked);
+    EXPECT_EQ(appSettings.showBadge(), c.showBadge);
+    EXPECT_EQ(appSettings.badgeLocked(), c.badgeLocked);
     EXPECT_EQ(appSettings.email(), c.email);
     EXPECT_EQ(appSettings.url(), c.url);
 }
@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"FreshInstallation", nullptr, true, true, false, "", kUrl},
         FileCase{"EmptyObject", "{}", true, true, false, "", kUrl},
         FileCase{"NotifyAsString", R"({"notify": "false"})", true, true, false, "", kUrl},
-        FileCase{"PanelFalse", R"({"panel": false})", true, false, false, "", kUrl},
-        FileCase{"PanelLockedAsNumber", R"({"panelLocked": 1})", true, true, false, "", kUrl},
+        FileCase{"BadgeOff", R"({"panel": false})", true, false, false, "", kUrl},
+        FileCase{"BadgeLockedAsNumber", R"({"panelLocked": 1})", true, true, false, "", kUrl},
         FileCase{
             "AllStored",
             R"({"notify": false, "panel": false, "panelLocked": true, "email": "я@пример.рф", "url": "https://x.org/"})",

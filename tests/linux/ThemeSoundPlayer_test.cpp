@@ -67,7 +67,8 @@ TEST_P(EachRecordingServer, TheUrgentLowIsHeardOnce) {
     const auto asked = SoundMonitor::Clock::now();
     notifier.post(Notification{"⚠️ Срочно: сахар очень низкий", "2,4", Urgency::Critical,
                                AlertSound::Urgent, true});
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
+    // Its sound, where the application plays it, was asked for before the notification went out.
+    ASSERT_EQ(server.waitFor(1).size(), 1u);
     ASSERT_TRUE(player.waitUntilPlayed(10s));
     if (GetParam().applicationPlays) {
         const auto heard = monitor.waitForSound();
@@ -117,7 +118,6 @@ TEST_P(EachRealServer, TheUrgentLowIsHeard) {
     const auto heard = monitor.waitForSound();
     ASSERT_TRUE(heard) << "nothing but silence on the sink";
     report(GetParam().name, asked, *heard);
-    ASSERT_TRUE(notifier.waitUntilSent(10s));
     ASSERT_TRUE(player.waitUntilPlayed(10s));
     EXPECT_EQ(monitor.streams(), 1);
 }

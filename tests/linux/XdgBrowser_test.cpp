@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,20 +18,26 @@
 namespace glucolamp {
 namespace {
 
-// Puts a stand-in xdg-open first on PATH; it writes its arguments, each ended by a NUL, into a
-// FIFO, so the test reads what it got without polling.
+// Puts a stand-in xdg-open first on PATH; it writes its arguments (or what `report` names),
+// each ended by a NUL, into a FIFO, so the test reads what it got without polling.
 class XdgBrowserTest : public ::testing::Test {
 protected:
     XdgBrowserTest() {
         fifo = temp.path() / "args";
         ::mkfifo(fifo.c_str(), 0600);
-        const auto script = temp.path() / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << fifo.string() << "'\n";
-        ::chmod(script.c_str(), 0700);
+        standIn("\"$@\"");
         path.set(temp.path().string() + ":" + path.saved().value_or(""));
     }
 
-    // The arguments of the next run of xdg-open.
+    // The stand-in's script: shell lines, then the words it reports.
+    void standIn(const std::string& report, const std::string& lines = "") {
+        const auto script = temp.path() / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << lines << "printf '%s\\0' " << report << " > '" << fifo.string() << "'\n";
+        ::chmod(script.c_str(), 0700);
+    }
+
+    // What the next run of xdg-open reports.
     std::vector<std::string> nextArguments() {
         const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
         std::string bytes;
@@ -61,6 +69,29 @@ TEST_F(XdgBrowserTest, AnAddressThatLooksLikeAnOptionIsRefused) {
     browser.open("https://cabinet.glucolamp.org");
     // The refused ones never started: the first run seen is the good one.
     EXPECT_EQ(nextArguments(), std::vector<std::string>{"https://cabinet.glucolamp.org"});
+}
+
+// The application blocks and ignores signals of its own; the browser starts without them, and
+// in a session of its own, so that closing the application's terminal does not close it.
+TEST_F(XdgBrowserTest, TheChildLeadsASessionOfItsOwnWithNoSignalBlockedOrIgnored) {
+    standIn("\"$$\" \"$session\" \"$blocked\" \"$ignored\"",
+            "read -r _ _ _ _ _ session _ < /proc/$$/stat\n"
+            "blocked=$(sed -n 's/^SigBlk:\\t//p' /proc/$$/status)\n"
+            "ignored=$(sed -n 's/^SigIgn:\\t//p' /proc/$$/status)\n");
+    sigset_t usr1, before;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &before), 0);
+    const auto previous = ::signal(SIGUSR2, SIG_IGN);
+    browser.open("https://cabinet.glucolamp.org");
+    ::signal(SIGUSR2, previous);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    const auto report = nextArguments();
+    ASSERT_EQ(report.size(), 4u);
+    EXPECT_EQ(report[1], report[0]) << "the session's leader";
+    EXPECT_EQ(report[2], "0000000000000000") << "blocked";
+    EXPECT_EQ(report[3], "0000000000000000") << "ignored";
 }
 
 }  // namespace

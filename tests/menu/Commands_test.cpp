@@ -24,7 +24,7 @@ TEST_F(Commands, NotificationsSwitchStoresItsNegation) {
     EXPECT_TRUE(fake.settings.notify());
 }
 
-TEST_F(Commands, PanelSwitchHidesAndShowsTheBadgeWhereItWas) {
+TEST_F(Commands, BadgeSwitchHidesAndShowsTheBadgeWhereItWas) {
     app->badge().show();
     const Rect place = fake.badgeWindow.frame();
     app->perform(Command::ToggleBadge);
@@ -63,36 +63,36 @@ TEST_F(Commands, QuitTerminates) {
     EXPECT_TRUE(fake.application.terminated);
 }
 
-// The cabinet opens the stored address exactly as stored, and only a web address.
-struct CabinetCase {
+// The account page opens the stored address exactly as stored, and only a web address.
+struct AccountPageCase {
     const char* name;
     std::optional<std::string> stored;
     std::optional<std::string> opened;
 };
-void PrintTo(const CabinetCase& c, std::ostream* out) {
+void PrintTo(const AccountPageCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class Cabinet : public Commands, public ::testing::WithParamInterface<CabinetCase> {};
+class AccountPage : public Commands, public ::testing::WithParamInterface<AccountPageCase> {};
 
-TEST_P(Cabinet, OpensOnlyAWebAddressUnchanged) {
+TEST_P(AccountPage, OpensOnlyAWebAddressUnchanged) {
     const auto& c = GetParam();
     if (c.stored) fake.settings.setUrl(*c.stored);
-    app->perform(Command::OpenCabinet);
+    app->perform(Command::OpenAccountPage);
     if (c.opened)
         EXPECT_EQ(fake.browser.opened, std::vector<std::string>{*c.opened});
     else
         EXPECT_TRUE(fake.browser.opened.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Cabinet,
-                         ::testing::Values(CabinetCase{"Default", {}, "https://cabinet.glucolamp.org"},
-                                           CabinetCase{"WithAFolder", "https://example.org/glucose/",
-                                                       "https://example.org/glucose/"},
-                                           CabinetCase{"Loopback", "http://127.0.0.1:8443", "http://127.0.0.1:8443"},
-                                           CabinetCase{"File", "file:///etc/passwd", {}},
-                                           CabinetCase{"Option", "--help", {}}, CabinetCase{"Empty", "", {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, AccountPage,
+    ::testing::Values(AccountPageCase{"Default", {}, "https://cabinet.glucolamp.org"},
+                      AccountPageCase{"WithAFolder", "https://example.org/glucose/", "https://example.org/glucose/"},
+                      AccountPageCase{"Loopback", "http://127.0.0.1:8443", "http://127.0.0.1:8443"},
+                      AccountPageCase{"File", "file:///etc/passwd", {}}, AccountPageCase{"Option", "--help", {}},
+                      AccountPageCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Launch at login: on switches it off, off switches it on; a failure is always told.
 struct LoginCase {

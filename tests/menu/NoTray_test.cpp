@@ -18,7 +18,7 @@ protected:
         fake.item.trayShown = false;
         app->start();
     }
-    MenuItem panelRow() {
+    MenuItem badgeRow() {
         app->rebuildMenu();
         const auto row = std::find_if(fake.menu.items.begin(), fake.menu.items.end(),
                                       [](const MenuItem& i) { return i.command == Command::ToggleBadge; });
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(NoTray, TheBadgeStaysAndItsSwitchShowsOnAndDisabled) {
     EXPECT_TRUE(fake.badgeWindow.visible);
-    const MenuItem row = panelRow();
+    const MenuItem row = badgeRow();
     EXPECT_EQ(row.title, "Плашка на экране");
     EXPECT_TRUE(row.checked);
     EXPECT_FALSE(row.enabled);
@@ -43,8 +43,8 @@ TEST_F(NoTray, ATrayThatComesLaterAppliesTheSettingAndOneThatGoesBringsTheBadgeB
     fake.item.trayShown = true;
     app->trayChanged();  // what the front end does when a tray host appears
     EXPECT_FALSE(fake.badgeWindow.visible);
-    EXPECT_FALSE(panelRow().checked);
-    EXPECT_TRUE(panelRow().enabled);
+    EXPECT_FALSE(badgeRow().checked);
+    EXPECT_TRUE(badgeRow().enabled);
 
     fake.item.trayShown = false;
     app->trayChanged();

@@ -38,7 +38,7 @@ TEST_F(StatusMenu, FirstOpeningWithTheDefaultsShowsThirteenRows) {
         row("Закрепить плашку", Command::ToggleLock, false),
         ofKind(Kind::Separator),
         row("Обновить", Command::Refresh),
-        row("Открыть личный кабинет", Command::OpenCabinet),
+        row("Открыть личный кабинет", Command::OpenAccountPage),
         row("Запускать при входе", Command::ToggleLaunchAtLogin),
         row("Войти…", Command::SignIn),
         ofKind(Kind::Separator),
@@ -53,12 +53,12 @@ struct RowsCase {
     std::optional<std::string> token;
     std::optional<std::string> email;
     std::optional<bool> notify;
-    std::optional<bool> panel;
+    std::optional<bool> badge;
     std::optional<bool> locked;
     bool launchAtLogin;
     // expected
     bool notifyChecked;
-    bool panelChecked;
+    bool badgeChecked;
     bool lockChecked;
     bool lockEnabled;
     bool loginChecked;
@@ -80,14 +80,14 @@ TEST_P(Rows, ShowTheStateAtTheMomentOfOpening) {
     }
     if (c.email) fake.settings.setEmail(*c.email);
     if (c.notify) fake.settings.setNotify(*c.notify);
-    if (c.panel) fake.settings.setShowBadge(*c.panel);
+    if (c.badge) fake.settings.setShowBadge(*c.badge);
     if (c.locked) fake.settings.setBadgeLocked(*c.locked);
     fake.autostart.on = c.launchAtLogin;
     app->rebuildMenu();
     const auto& items = fake.menu.items;
     ASSERT_EQ(items.size(), 13u);
     EXPECT_EQ(items[3], row("Уведомления на компьютере", Command::ToggleNotify, c.notifyChecked));
-    EXPECT_EQ(items[4], row("Плашка на экране", Command::ToggleBadge, c.panelChecked));
+    EXPECT_EQ(items[4], row("Плашка на экране", Command::ToggleBadge, c.badgeChecked));
     EXPECT_EQ(items[5], row("Закрепить плашку", Command::ToggleLock, c.lockChecked, c.lockEnabled));
     EXPECT_EQ(items[9], row("Запускать при входе", Command::ToggleLaunchAtLogin, c.loginChecked));
     EXPECT_EQ(items[10], row(c.account, c.accountCommand));
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"EmailWithAmpersandIsLiteral",   "t0ken", "a&b@example.org",  {},    {},    {},    kOff,      true,  true,  false, true,  false, "Выйти (a&b@example.org)",  Command::SignOut},
         RowsCase{"SignedOutWithStoredEmail",      {},      "user@example.org", {},    {},    {},    kOff,      true,  true,  false, true,  false, kIn,                        Command::SignIn},
         RowsCase{"SwitchesOff",                   {},      {},                 false, false, false, kOff,      false, false, false, false, false, kIn,                        Command::SignIn},
-        RowsCase{"PanelOffKeepsTheLockCheckmark", {},      {},                 {},    false, true,  kOff,      true,  false, true,  false, false, kIn,                        Command::SignIn},
+        RowsCase{"BadgeOffKeepsTheLockCheckmark", {},      {},                 {},    false, true,  kOff,      true,  false, true,  false, false, kIn,                        Command::SignIn},
         RowsCase{"Locked",                        {},      {},                 {},    true,  true,  kOff,      true,  true,  true,  true,  false, kIn,                        Command::SignIn},
         RowsCase{"LaunchAtLoginOn",               {},      {},                 {},    {},    {},    kOn,       true,  true,  false, true,  true,  kIn,                        Command::SignIn}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -9,39 +9,6 @@ namespace {
 
 using test::readingOf;
 
-constexpr Time kNow = 1'800'000'000;
-
-struct TrustCase {
-    const char* name;
-    std::string ts;  // empty: no "ts"
-    bool trusted;
-};
-void PrintTo(const TrustCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class MeasurementTime : public ::testing::TestWithParam<TrustCase> {};
-
-TEST_P(MeasurementTime, TrustedUpToTwoMinutesAhead) {
-    const auto& c = GetParam();
-    const Reading r = c.ts.empty() ? readingOf({{"value", "5"}}) : readingOf({{"ts", c.ts}});
-    EXPECT_EQ(trustedMeasurementTime(r, kNow).has_value(), c.trusted);
-    EXPECT_EQ(hasUntrustedMeasurementTime(r, kNow), !c.ts.empty() && !c.trusted && readNumber(c.ts).has_value());
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MeasurementTime,
-                         ::testing::Values(TrustCase{"Past", numberText(kNow - 300), true},
-                                           TrustCase{"Now", numberText(kNow), true},
-                                           TrustCase{"AtTheTolerance", numberText(kNow + 120), true},
-                                           TrustCase{"JustBeyond", numberText(kNow + 120.5), false},
-                                           TrustCase{"AnHourAhead", numberText(kNow + 3600), false},
-                                           TrustCase{"Year2100", "4102444800", false},
-                                           TrustCase{"Infinity", "Infinity", false},
-                                           TrustCase{"MinusInf", "-inf", false}, TrustCase{"Nan", "nan", false},
-                                           TrustCase{"Huge", "1e300", false}, TrustCase{"FarPast", "-1e300", true},
-                                           TrustCase{"Missing", "", false}, TrustCase{"NotANumber", "вчера", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 struct ValueCase {
     const char* name;
     std::string value;

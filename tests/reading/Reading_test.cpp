@@ -1,4 +1,5 @@
 #include "reading/Reading.h"
+#include "reading/StatusTexts.h"
 
 #include <gtest/gtest.h>
 

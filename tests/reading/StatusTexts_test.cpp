@@ -206,26 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"MissingStatus", {{"value", "5"}}, 10, DisplayState::Normal}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DisplayLook, TitleStyleAndBadgeColoursPerState) {
+TEST(DisplayLook, TitleStylePerState) {
     struct Look {
         DisplayState state;
         Color::Name title;
-        BadgeColors badge;
     };
-    const Color white = Color::named(Color::Name::TextOnPlate);
     const Look looks[] = {
-        {DisplayState::Stale, Color::Name::SecondaryText, {Color::srgb(0.22, 0.25, 0.32, 0.92), white}},
-        {DisplayState::Low, Color::Name::Low, {Color::srgb(0.73, 0.11, 0.11, 0.95), white}},
-        {DisplayState::High, Color::Name::High, {Color::srgb(0.71, 0.33, 0.04, 0.95), white}},
-        {DisplayState::Normal,
-         Color::Name::Text,
-         {Color::srgb(0.12, 0.16, 0.23, 0.92), Color::srgb(0.29, 0.87, 0.5, 1)}},
+        {DisplayState::Stale, Color::Name::SecondaryText},
+        {DisplayState::Low, Color::Name::Low},
+        {DisplayState::High, Color::Name::High},
+        {DisplayState::Normal, Color::Name::Text},
     };
     for (const auto& look : looks) {
         const TextStyle style = titleStyle(look.state);
         EXPECT_EQ(style.font, (Font{Font::Family::MonospacedDigits, 13, Font::Weight::Medium}));
         EXPECT_EQ(style.color, Color::named(look.title));
-        EXPECT_EQ(badgeColors(look.state), look.badge);
     }
 }
 

@@ -31,7 +31,7 @@ struct StoredValue {
     const char* name;
     const char* key;
     fake::FakeSettingsStore::Value value;
-    bool notify, panel, panelLocked;
+    bool notify, showBadge, badgeLocked;
     const char* email;
     const char* url;
     friend void PrintTo(const StoredValue& c, std::ostream* os) { *os << c.name; }
@@ -43,8 +43,8 @@ TEST_P(SettingsStoredValue, ReadsAsExpected) {
     const auto& c = GetParam();
     store.setRaw(c.key, c.value);
     EXPECT_EQ(settings.notify(), c.notify);
-    EXPECT_EQ(settings.showBadge(), c.panel);
-    EXPECT_EQ(settings.badgeLocked(), c.panelLocked);
+    EXPECT_EQ(settings.showBadge(), c.showBadge);
+    EXPECT_EQ(settings.badgeLocked(), c.badgeLocked);
     EXPECT_EQ(settings.email(), c.email);
     EXPECT_EQ(settings.url(), c.url);
 }
@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsStoredValue,
     ::testing::Values(StoredValue{"NotifyAsString", "notify", std::string("false"), true, true, false, "", kUrl},
                       StoredValue{"NotifyFalse", "notify", false, false, true, false, "", kUrl},
-                      StoredValue{"PanelFalse", "panel", false, true, false, false, "", kUrl},
-                      StoredValue{"PanelAsNumber", "panel", 0.0, true, true, false, "", kUrl},
-                      StoredValue{"PanelLockedTrue", "panelLocked", true, true, true, true, "", kUrl},
-                      StoredValue{"PanelLockedAsString", "panelLocked", std::string("true"), true, true, false, "",
+                      StoredValue{"BadgeOff", "panel", false, true, false, false, "", kUrl},
+                      StoredValue{"BadgeAsNumber", "panel", 0.0, true, true, false, "", kUrl},
+                      StoredValue{"BadgeLockedTrue", "panelLocked", true, true, true, true, "", kUrl},
+                      StoredValue{"BadgeLockedAsString", "panelLocked", std::string("true"), true, true, false, "",
                                   kUrl},
                       StoredValue{"EmailStored", "email", std::string("a@b.c"), true, true, false, "a@b.c", kUrl},
                       StoredValue{"EmailAsBoolean", "email", true, true, true, false, "", kUrl},

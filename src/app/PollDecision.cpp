@@ -1,6 +1,6 @@
-#include "reading/PollDecision.h"
+#include "app/PollDecision.h"
 
-#include "reading/ReadingBounds.h"
+#include <cmath>
 
 namespace glucolamp {
 namespace {
@@ -9,6 +9,16 @@ constexpr const char* kNoConnection = "нет связи с сервером";
 constexpr const char* kServerAnswered = "сервер ответил ";
 
 }  // namespace
+
+std::optional<double> trustedMeasurementTime(const Reading& reading, Time now) {
+    const auto ts = reading.ts;
+    if (!ts || !std::isfinite(*ts) || !(*ts <= now + kFutureToleranceSeconds)) return std::nullopt;
+    return ts;
+}
+
+bool hasUntrustedMeasurementTime(const Reading& reading, Time now) {
+    return reading.ts && !trustedMeasurementTime(reading, now);
+}
 
 bool replacesHeld(const Reading& held, const Reading& incoming, Time now) {
     const auto old = trustedMeasurementTime(held, now);
@@ -22,7 +32,6 @@ bool replacesHeld(const Reading& held, const Reading& incoming, Time now) {
 PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& answer, Time now) {
     PollDecision decision;
     if (!answer) {
-        decision.outcome = PollDecision::Outcome::NoAnswer;
         decision.lastError = kNoConnection;
         return decision;
     }
@@ -30,22 +39,17 @@ PollDecision decidePoll(const Reading& held, const std::optional<PollAnswer>& an
         if (auto reading = readingFromBody(answer->body)) {
             decision.answeredWell = true;
             if (replacesHeld(held, *reading, now)) {
-                decision.outcome = PollDecision::Outcome::Accepted;
                 decision.reading = std::move(*reading);
                 decision.checkAlerts = true;
-            } else {
-                decision.outcome = PollDecision::Outcome::Kept;
             }
             return decision;
         }
     }
     decision.reading = Reading{};
     if (answer->status == 401) {
-        decision.outcome = PollDecision::Outcome::SignedOut;
         decision.deleteToken = true;
         decision.lastError = kSignInNeeded;
     } else {
-        decision.outcome = answer->status == 200 ? PollDecision::Outcome::NotAReading : PollDecision::Outcome::Refused;
         decision.lastError = kServerAnswered + std::to_string(answer->status);
     }
     return decision;

@@ -1,9 +1,10 @@
-#include "chart/ChartView.h"
+#include "chart/ChartPainter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "chart/Chart.h"
 #include "platform/Calendar.h"
 #include "platform/Canvas.h"
 
@@ -42,7 +43,7 @@ std::string hoursLabel(std::int64_t hours) {
 }  // namespace
 
 // Where values and times land in the plot for one draw.
-struct ChartView::Scale {
+struct ChartPainter::Scale {
     Rect plot;
     Time now = 0;
     Time start = 0;
@@ -60,50 +61,31 @@ struct ChartView::Scale {
     }
 };
 
-ChartView::ChartView(Rect frame) : frame_(frame) {}
-
-void ChartView::setSize(Size size) {
-    frame_.width = size.width;
-    frame_.height = size.height;
-}
-
-void ChartView::setHours(std::int64_t hours) {
-    hours_ = hours;
-    requestRedraw();
-}
-
-void ChartView::setPoints(std::optional<std::vector<HistoryPoint>> points) {
-    points_ = std::move(points);
-    requestRedraw();
-}
-
-void ChartView::requestRedraw() {
-    if (onRedraw) onRedraw();
-}
-
-void ChartView::draw(Canvas& canvas, Time now, const Calendar& calendar) {
-    const Rect b = bounds();
-    canvas.drawText("Сахар за " + hoursLabel(hours_), Point{14, 6}, kTitleStyle);
+void ChartPainter::draw(Canvas& canvas, Time now, const Calendar& calendar, Size size) {
+    size_ = size;
+    const std::optional<std::vector<HistoryPoint>>& points = chart_.points();
+    canvas.drawText("Сахар за " + hoursLabel(chart_.hours()), Point{14, 6}, kTitleStyle);
     drawButtons(canvas);
 
     Scale scale;
-    scale.plot = Rect{34, 30, b.width - 48, b.height - 52};
-    if (!points_ || points_->empty()) {
-        canvas.drawText(message_, Point{scale.plot.minX(), scale.plot.midY() - 6}, kSmallStyle);
+    scale.plot = Rect{34, 30, size_.width - 48, size_.height - 52};
+    if (!points || points->empty()) {
+        canvas.drawText(chart_.message(), Point{scale.plot.minX(), scale.plot.midY() - 6}, kSmallStyle);
         return;
     }
     scale.now = now;
-    scale.start = now - static_cast<double>(hours_) * kHour;
+    scale.start = now - static_cast<double>(chart_.hours()) * kHour;
     // An infinite or NaN maximum would leave no usable scale; the fixed one stands in.
-    scale.top = std::isfinite(dayMax_) ? std::max(dayMax_, 12.0) : 12.0;
+    const double dayMax = chart_.dayMax();
+    scale.top = std::isfinite(dayMax) ? std::max(dayMax, 12.0) : 12.0;
     // The scale reaches the highest point shown, so that the line never leaves the plot upwards
     // (the day's maximum may come from today while the window still holds yesterday's peak).
-    for (const auto& point : *points_)
+    for (const auto& point : *points)
         if (point.time >= scale.start && point.time <= now && std::isfinite(point.value))
             scale.top = std::max(scale.top, point.value);
     scale.span = scale.top - 2;
-    scale.low = low_;
-    scale.high = high_;
+    scale.low = chart_.low();
+    scale.high = chart_.high();
 
     drawBands(canvas, scale);
     drawValueGrid(canvas, scale);
@@ -111,15 +93,15 @@ void ChartView::draw(Canvas& canvas, Time now, const Calendar& calendar) {
     drawCurve(canvas, scale);
 }
 
-void ChartView::drawButtons(Canvas& canvas) {
+void ChartPainter::drawButtons(Canvas& canvas) {
     buttons_.clear();
-    double right = bounds().width - 14;
-    for (const std::int64_t h : kRanges) {
+    double right = size_.width - 14;
+    for (const std::int64_t h : Chart::kRanges) {
         const std::string label = hoursLabel(h);
         const double w = canvas.textWidth(label, kSmallStyle);
         const Rect rect{right - w - 12, 5, w + 12, 17};
         const Color fill =
-            h == hours_ ? Color::named(Color::Name::SelectedButton, 0.35) : Color::named(Color::Name::Button);
+            h == chart_.hours() ? Color::named(Color::Name::SelectedButton, 0.35) : Color::named(Color::Name::Button);
         canvas.fillRoundedRect(rect, 5, 5, fill);
         canvas.drawText(label, Point{rect.minX() + 6, rect.minY() + 2}, kSmallStyle);
         buttons_.emplace_back(rect, h);
@@ -127,17 +109,17 @@ void ChartView::drawButtons(Canvas& canvas) {
     }
 }
 
-void ChartView::drawBands(Canvas& canvas, const Scale& s) const {
+void ChartPainter::drawBands(Canvas& canvas, const Scale& s) const {
     const Rect& p = s.plot;
     const auto band = [&](double topEdge, double bottomEdge, const Color& color) {
         canvas.fillRect(Rect{p.minX(), topEdge, p.width, bottomEdge - topEdge}, color);
     };
-    band(s.y(low_), p.maxY(), kRed.withAlpha(0.12));
-    band(s.y(high_), s.y(low_), kGreen.withAlpha(0.1));
-    band(p.minY(), s.y(high_), kAmber.withAlpha(0.08));
+    band(s.y(s.low), p.maxY(), kRed.withAlpha(0.12));
+    band(s.y(s.high), s.y(s.low), kGreen.withAlpha(0.1));
+    band(p.minY(), s.y(s.high), kAmber.withAlpha(0.08));
 }
 
-void ChartView::drawValueGrid(Canvas& canvas, const Scale& s) const {
+void ChartPainter::drawValueGrid(Canvas& canvas, const Scale& s) const {
     const double step = s.span > 14 ? 4 : 2;
     const double first = step * std::ceil(2 / step);
     const Color line = Color::named(Color::Name::GridLine);
@@ -152,9 +134,10 @@ void ChartView::drawValueGrid(Canvas& canvas, const Scale& s) const {
     }
 }
 
-void ChartView::drawHourLabels(Canvas& canvas, const Scale& s, const Calendar& calendar) const {
+void ChartPainter::drawHourLabels(Canvas& canvas, const Scale& s, const Calendar& calendar) const {
     // Every hour up to 6 hours, every even hour up to 12, every fourth beyond.
-    const int mask = hours_ < 7 ? 0 : hours_ <= 12 ? 1 : 3;
+    const std::int64_t hours = chart_.hours();
+    const int mask = hours < 7 ? 0 : hours <= 12 ? 1 : 3;
     // The full hour right after start would sit on the plot's left edge: it gets no label.
     for (Time t = calendar.withMinuteZero(s.start) + kHour; t < s.now; t += kHour) {
         if ((calendar.hour(t) & mask) != 0) continue;
@@ -162,13 +145,13 @@ void ChartView::drawHourLabels(Canvas& canvas, const Scale& s, const Calendar& c
         const double w = canvas.textWidth(label, kSmallStyle);
         // Centred under its hour, but never past the chart's right edge, where the hour just
         // before now would be cut by the menu's edge.
-        const double x = std::min(s.x(t) - w * 0.5, bounds().width - kHourLabelEdge - w);
+        const double x = std::min(s.x(t) - w * 0.5, size_.width - kHourLabelEdge - w);
         canvas.drawText(label, Point{x, s.plot.maxY() + 4}, kSmallStyle);
     }
 }
 
-void ChartView::drawCurve(Canvas& canvas, const Scale& s) const {
-    const auto& pts = *points_;
+void ChartPainter::drawCurve(Canvas& canvas, const Scale& s) const {
+    const auto& pts = *chart_.points();
     // One path per segment, so that the colour can change from one to the next.
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const HistoryPoint& a = pts[i - 1];
@@ -181,15 +164,10 @@ void ChartView::drawCurve(Canvas& canvas, const Scale& s) const {
     canvas.fillOval(Rect{s.x(latest.time) - 4, s.y(latest.value) - 4, 8, 8}, s.colorOf(latest.value));
 }
 
-void ChartView::mouseUp(Point inView) {
-    // A copy: a front end may redraw synchronously when asked, which refills the list.
-    const auto buttons = buttons_;
-    for (const auto& [rect, h] : buttons) {
-        if (!rect.contains(inView) || h == hours_) continue;
-        setHours(h);
-        setPoints(std::nullopt);
-        if (const auto callback = onRange) callback(h);
-    }
+std::optional<std::int64_t> ChartPainter::rangeAt(Point inView) const {
+    for (const auto& [rect, h] : buttons_)
+        if (rect.contains(inView)) return h;
+    return std::nullopt;
 }
 
 }  // namespace glucolamp

@@ -1,4 +1,4 @@
-#include "linux/WakeWatcher.h"
+#include "linux/BackOnlineWatcher.h"
 
 #include <gio/gio.h>
 
@@ -6,8 +6,8 @@
 
 namespace glucolamp {
 
-WakeWatcher::WakeWatcher(std::function<void()> woke)
-    : woke_(std::move(woke)), cancellable_(g_cancellable_new()), network_([this] { woke_(); }) {
+BackOnlineWatcher::BackOnlineWatcher(std::function<void()> back)
+    : back_(std::move(back)), cancellable_(g_cancellable_new()), network_([this] { back_(); }) {
     // A connection of our own, made without blocking: a missing or hung system bus costs
     // nothing but this watcher's wake-ups.
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
@@ -16,12 +16,12 @@ WakeWatcher::WakeWatcher(std::function<void()> woke)
             address,
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, cancellable_, &WakeWatcher::onConnected, this);
+            nullptr, cancellable_, &BackOnlineWatcher::onConnected, this);
         g_free(address);
     }
 }
 
-WakeWatcher::~WakeWatcher() {
+BackOnlineWatcher::~BackOnlineWatcher() {
     g_cancellable_cancel(cancellable_);  // the connection's callback then does not touch us
     if (systemBus_) {
         g_dbus_connection_signal_unsubscribe(systemBus_, sleepSignal_);
@@ -31,27 +31,28 @@ WakeWatcher::~WakeWatcher() {
     g_object_unref(cancellable_);
 }
 
-void WakeWatcher::onConnected(GObject*, GAsyncResult* result, gpointer data) {
+void BackOnlineWatcher::onConnected(GObject*, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
     GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
     if (!connection) {
         g_error_free(error);  // cancelled (the watcher is gone) or no system bus: nothing to watch
         return;
     }
-    auto* self = static_cast<WakeWatcher*>(data);
+    auto* self = static_cast<BackOnlineWatcher*>(data);
     g_dbus_connection_set_exit_on_close(connection, FALSE);
     self->systemBus_ = connection;
     self->sleepSignal_ = g_dbus_connection_signal_subscribe(
         connection, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
-        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &WakeWatcher::onPrepareForSleep, self, nullptr);
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &BackOnlineWatcher::onPrepareForSleep, self,
+        nullptr);
 }
 
-void WakeWatcher::onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
-                                    GVariant* parameters, gpointer data) {
+void BackOnlineWatcher::onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                          GVariant* parameters, gpointer data) {
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
     gboolean goingToSleep = TRUE;
     g_variant_get(parameters, "(b)", &goingToSleep);
-    if (!goingToSleep) static_cast<WakeWatcher*>(data)->woke_();
+    if (!goingToSleep) static_cast<BackOnlineWatcher*>(data)->back_();
 }
 
 }  // namespace glucolamp

@@ -10,18 +10,19 @@ namespace glucolamp {
 
 class QtMenu;
 
-// The status item as a tray icon (QSystemTrayIcon).
-// Supports: the title as the icon's image, drawn for the host's slot (StatusIconImage); the
-// tooltip, shown literally (Qt tooltips would take markup); a click (left or right) rebuilds
-// the menu and pops it up beside the icon, or at the pointer when the host gives no geometry;
-// openMenu() does the same without a click.
+// The status item as an XEmbed tray icon (QSystemTrayIcon on X11).
+// Supports:
+// - the title as the icon's image, drawn for the host's slot (StatusIconImage);
+// - the tooltip, shown literally (literalToolTip);
+// - a click (left or right): rebuilds the menu and pops it up beside the icon, or at the pointer
+//   when the host gives no geometry; openMenu() does the same without a click.
 // The icon appears with the first title.
 // Does not support: a title shown as text.
-class QtStatusItem : public QObject, public StatusItem {
+class XEmbedTrayIcon : public QObject, public StatusItem {
     Q_OBJECT
 public:
-    explicit QtStatusItem(QtMenu& menu);
-    ~QtStatusItem() override;
+    explicit XEmbedTrayIcon(QtMenu& menu);
+    ~XEmbedTrayIcon() override;
 
     void openMenuOnClick() override;
     void setTitle(const std::string& text, const TextStyle& style) override;
@@ -42,8 +43,7 @@ private:
     QSize drawnFor_;
 };
 
-// A plain text as Qt's tooltips show it literally: on one line (each of its lines on one) where
-// it fits on the screen, else wrapped.
-QString literalToolTip(const std::string& text);
+// Whether an XEmbed tray manager owns the display's _NET_SYSTEM_TRAY_S<n> selection; false off X11.
+bool xembedTrayPresent();
 
 }  // namespace glucolamp

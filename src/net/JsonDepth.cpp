@@ -1,4 +1,4 @@
-#include "json/JsonDepth.h"
+#include "net/JsonDepth.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>

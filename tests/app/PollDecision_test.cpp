@@ -1,4 +1,4 @@
-#include "reading/PollDecision.h"
+#include "app/PollDecision.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,40 @@
 namespace glucolamp {
 namespace {
 
-using Outcome = PollDecision::Outcome;
 using test::readingOf;
+
+constexpr Time kTrustNow = 1'800'000'000;
+
+struct TrustCase {
+    const char* name;
+    std::string ts;  // empty: no "ts"
+    bool trusted;
+};
+void PrintTo(const TrustCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MeasurementTime : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(MeasurementTime, TrustedUpToTwoMinutesAhead) {
+    const auto& c = GetParam();
+    const Reading r = c.ts.empty() ? readingOf({{"value", "5"}}) : readingOf({{"ts", c.ts}});
+    EXPECT_EQ(trustedMeasurementTime(r, kTrustNow).has_value(), c.trusted);
+    EXPECT_EQ(hasUntrustedMeasurementTime(r, kTrustNow), !c.ts.empty() && !c.trusted && readNumber(c.ts).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MeasurementTime,
+                         ::testing::Values(TrustCase{"Past", numberText(kTrustNow - 300), true},
+                                           TrustCase{"Now", numberText(kTrustNow), true},
+                                           TrustCase{"AtTheTolerance", numberText(kTrustNow + 120), true},
+                                           TrustCase{"JustBeyond", numberText(kTrustNow + 120.5), false},
+                                           TrustCase{"AnHourAhead", numberText(kTrustNow + 3600), false},
+                                           TrustCase{"Year2100", "4102444800", false},
+                                           TrustCase{"Infinity", "Infinity", false},
+                                           TrustCase{"MinusInf", "-inf", false}, TrustCase{"Nan", "nan", false},
+                                           TrustCase{"Huge", "1e300", false}, TrustCase{"FarPast", "-1e300", true},
+                                           TrustCase{"Missing", "", false}, TrustCase{"NotANumber", "вчера", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TsCase {
     const char* name;
@@ -71,7 +103,6 @@ struct PollCase {
     const char* name;
     Reading held;
     std::optional<PollAnswer> answer;
-    Outcome outcome;
     std::optional<Reading> data;
     bool answeredWell;
     std::string lastError;
@@ -87,7 +118,6 @@ class Decision : public ::testing::TestWithParam<PollCase> {};
 TEST_P(Decision, FollowsTheTable) {
     const auto& c = GetParam();
     const PollDecision d = decidePoll(c.held, c.answer, kNow);
-    EXPECT_EQ(d.outcome, c.outcome);
     EXPECT_EQ(d.reading, c.data);
     EXPECT_EQ(d.answeredWell, c.answeredWell);
     EXPECT_EQ(d.lastError, c.lastError);
@@ -99,33 +129,20 @@ const Reading kHeld = readingOf({{"value", "5.4"}, {"ts", "500"}});
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Decision,
-    ::testing::Values(PollCase{"NoAnswer", kHeld, std::nullopt, Outcome::NoAnswer, std::nullopt, false,
-                               "нет связи с сервером", false, false},
-                      PollCase{"Accepted", kHeld, PollAnswer{200, R"({"value":6.1,"ts":530,"phrase":null})"},
-                               Outcome::Accepted, readingOf({{"value", "6.1"}, {"ts", "530"}}), true, "", false, true},
-                      PollCase{"SameTsAcceptedAgain", kHeld, PollAnswer{200, R"({"value":"5.4","ts":"500"})"},
-                               Outcome::Accepted, kHeld, true, "", false, true},
-                      PollCase{"OlderKept", kHeld, PollAnswer{200, R"({"value":4,"ts":400})"}, Outcome::Kept,
-                               std::nullopt, true, "", false, false},
-                      PollCase{"EmptyObjectAcceptedWhenNothingHeld",
-                               {},
-                               PollAnswer{200, "{}"},
-                               Outcome::Accepted,
-                               Reading{},
-                               true,
-                               "",
-                               false,
-                               true},
-                      PollCase{"EmptyArray", kHeld, PollAnswer{200, "[]"}, Outcome::NotAReading, Reading{}, false,
-                               "сервер ответил 200", false, false},
-                      PollCase{"NotJson", kHeld, PollAnswer{200, "<html>"}, Outcome::NotAReading, Reading{}, false,
-                               "сервер ответил 200", false, false},
-                      PollCase{"Unauthorized", kHeld, PollAnswer{401, R"({"value":1})"}, Outcome::SignedOut, Reading{},
-                               false, "войдите в аккаунт", true, false},
-                      PollCase{"ServerError", kHeld, PollAnswer{500, "{}"}, Outcome::Refused, Reading{}, false,
-                               "сервер ответил 500", false, false},
-                      PollCase{"NoContent", kHeld, PollAnswer{204, ""}, Outcome::Refused, Reading{}, false,
-                               "сервер ответил 204", false, false}),
+    ::testing::Values(
+        PollCase{"NoAnswer", kHeld, std::nullopt, std::nullopt, false, "нет связи с сервером", false, false},
+        PollCase{"Accepted", kHeld, PollAnswer{200, R"({"value":6.1,"ts":530,"phrase":null})"},
+                 readingOf({{"value", "6.1"}, {"ts", "530"}}), true, "", false, true},
+        PollCase{"SameTsAcceptedAgain", kHeld, PollAnswer{200, R"({"value":"5.4","ts":"500"})"}, kHeld, true, "", false,
+                 true},
+        PollCase{"OlderKept", kHeld, PollAnswer{200, R"({"value":4,"ts":400})"}, std::nullopt, true, "", false, false},
+        PollCase{"EmptyObjectAcceptedWhenNothingHeld", {}, PollAnswer{200, "{}"}, Reading{}, true, "", false, true},
+        PollCase{"EmptyArray", kHeld, PollAnswer{200, "[]"}, Reading{}, false, "сервер ответил 200", false, false},
+        PollCase{"NotJson", kHeld, PollAnswer{200, "<html>"}, Reading{}, false, "сервер ответил 200", false, false},
+        PollCase{"Unauthorized", kHeld, PollAnswer{401, R"({"value":1})"}, Reading{}, false, "войдите в аккаунт", true,
+                 false},
+        PollCase{"ServerError", kHeld, PollAnswer{500, "{}"}, Reading{}, false, "сервер ответил 500", false, false},
+        PollCase{"NoContent", kHeld, PollAnswer{204, ""}, Reading{}, false, "сервер ответил 204", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,44 +1,17 @@
-#include "desktop/TrayStatusItem.h"
+#include "desktop/StatusItemChooser.h"
 
-#include <xcb/xcb.h>
-
-#include <QtGui/qguiapplication_platform.h>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
-#include <cstdlib>
-#include <string>
 
 #include "desktop/QtMenu.h"
-#include "desktop/QtStatusItem.h"
+#include "desktop/XEmbedTrayIcon.h"
 
 namespace glucolamp {
 
-bool xembedTrayPresent() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return false;
-    int screen = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
-    std::free(host);
-    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(atom);
-    if (selection == XCB_ATOM_NONE) return false;  // nobody ever made the atom: no tray
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    return owned;
-}
-
-TrayStatusItem::TrayStatusItem(QtMenu& menu, QDBusConnection bus)
+StatusItemChooser::StatusItemChooser(QtMenu& menu, QDBusConnection bus)
     : menu_(menu),
       bus_(bus),
       sni_(bus, menu),
@@ -54,41 +27,41 @@ TrayStatusItem::TrayStatusItem(QtMenu& menu, QDBusConnection bus)
     watcherChanged(owner);
 }
 
-TrayStatusItem::~TrayStatusItem() = default;
+StatusItemChooser::~StatusItemChooser() = default;
 
-void TrayStatusItem::openMenuOnClick() {
+void StatusItemChooser::openMenuOnClick() {
     menuAttached_ = true;
     if (fallback_) fallback_->openMenuOnClick();
 }
 
-void TrayStatusItem::setPlainTitle(const std::string& text) {
+void StatusItemChooser::setPlainTitle(const std::string& text) {
     sni_.setPlainTitle(text);
 }
 
-void TrayStatusItem::setTitle(const std::string& text, const TextStyle& style) {
+void StatusItemChooser::setTitle(const std::string& text, const TextStyle& style) {
     title_ = std::make_pair(text, style);
     sni_.setTitle(text, style);
     if (fallback_) fallback_->setTitle(text, style);
 }
 
-void TrayStatusItem::setTooltip(const std::string& text) {
+void StatusItemChooser::setTooltip(const std::string& text) {
     tooltip_ = text;
     sni_.setTooltip(text);
     if (fallback_) fallback_->setTooltip(text);
 }
 
-bool TrayStatusItem::shown() const {
+bool StatusItemChooser::shown() const {
     return watcherPresent_ || xembedTrayPresent();
 }
 
-void TrayStatusItem::openMenu() {
+void StatusItemChooser::openMenu() {
     if (fallback_)
         fallback_->openMenu();
     else
         menu_.openBeside(QRect());
 }
 
-void TrayStatusItem::watcherChanged(const QString& newOwner) {
+void StatusItemChooser::watcherChanged(const QString& newOwner) {
     const quint64 generation = ++generation_;
     if (newOwner.isEmpty()) {
         useTrayIcon();
@@ -113,7 +86,7 @@ void TrayStatusItem::watcherChanged(const QString& newOwner) {
     });
 }
 
-void TrayStatusItem::useStatusNotifier(const QString& host) {
+void StatusItemChooser::useStatusNotifier(const QString& host) {
     const bool was = shown();
     watcherPresent_ = true;
     sni_.setLabelShown(labelHosts.contains(host));
@@ -124,12 +97,12 @@ void TrayStatusItem::useStatusNotifier(const QString& host) {
     if (!was && onShownChanged) onShownChanged();
 }
 
-void TrayStatusItem::useTrayIcon() {
+void StatusItemChooser::useTrayIcon() {
     const bool was = shown();
     watcherPresent_ = false;
     sni_.pause();
     if (!fallback_) {
-        fallback_ = std::make_unique<QtStatusItem>(menu_);
+        fallback_ = std::make_unique<XEmbedTrayIcon>(menu_);
         if (menuAttached_) fallback_->openMenuOnClick();
         if (title_) fallback_->setTitle(title_->first, title_->second);
         if (tooltip_) fallback_->setTooltip(*tooltip_);

@@ -1,55 +1,39 @@
-#include "desktop/QtStatusItem.h"
+#include "desktop/XEmbedTrayIcon.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
-#include <QTextDocument>
-#include <QToolTip>
-#include <algorithm>
-#include <limits>
+#include <string>
 
+#include "desktop/LiteralToolTip.h"
 #include "desktop/QtMenu.h"
 #include "desktop/StatusIconImage.h"
+#include "desktop/X11Connection.h"
 
 namespace glucolamp {
 
 namespace {
 constexpr int kDefaultSlot = 22;  // the freedesktop tray's usual icon size
 constexpr int kUsualSlots[] = {16, 17, 20, 22, 24, 32};
-// A tooltip's margins and border, on both sides together, with room to spare.
-constexpr int kToolTipFrame = 24;
 }  // namespace
 
-QString literalToolTip(const std::string& text) {
-    const QString plain = QString::fromStdString(text);
-    // Qt wraps a rich-text tooltip (the only kind that shows "<b>" literally) into a block about
-    // 40 characters wide; where every line fits on the narrowest screen it stays one line.
-    int room = std::numeric_limits<int>::max();
-    for (const QScreen* screen : QGuiApplication::screens())
-        room = std::min(room, screen->availableGeometry().width() - kToolTipFrame);
-    const QFontMetrics metrics(QToolTip::font());
-    const QStringList lines = plain.split(QLatin1Char('\n'));
-    const bool fits = std::all_of(lines.begin(), lines.end(),
-                                  [&](const QString& line) { return metrics.horizontalAdvance(line) <= room; });
-    if (!fits) return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
-    QStringList escaped;
-    for (const QString& line : lines) escaped.append(line.toHtmlEscaped());
-    return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
+bool xembedTrayPresent() {
+    xcb_connection_t* c = X11::connection();
+    return c && X11::selectionOwned(c, "_NET_SYSTEM_TRAY_S" + std::to_string(X11::defaultScreenNumber()));
 }
 
-QtStatusItem::QtStatusItem(QtMenu& menu) : menu_(menu) {
-    connect(&tray_, &QSystemTrayIcon::activated, this, &QtStatusItem::activated);
+XEmbedTrayIcon::XEmbedTrayIcon(QtMenu& menu) : menu_(menu) {
+    connect(&tray_, &QSystemTrayIcon::activated, this, &XEmbedTrayIcon::activated);
 }
 
-QtStatusItem::~QtStatusItem() = default;
+XEmbedTrayIcon::~XEmbedTrayIcon() = default;
 
-void QtStatusItem::openMenuOnClick() {
+void XEmbedTrayIcon::openMenuOnClick() {
     menuAttached_ = true;
 }
 
-void QtStatusItem::setTitle(const std::string& text, const TextStyle& style) {
+void XEmbedTrayIcon::setTitle(const std::string& text, const TextStyle& style) {
     // Every redraw sets the title; an unchanged one costs the tray host no repaint.
     const bool same = title_ && title_->first == text && title_->second == style && slot() == drawnFor_;
     if (same && tray_.isVisible()) return;
@@ -62,18 +46,18 @@ void QtStatusItem::setTitle(const std::string& text, const TextStyle& style) {
     }
 }
 
-void QtStatusItem::setTooltip(const std::string& text) {
+void XEmbedTrayIcon::setTooltip(const std::string& text) {
     const QString tip = literalToolTip(text);
     if (tray_.toolTip() != tip) tray_.setToolTip(tip);
 }
 
-QSize QtStatusItem::slot() const {
+QSize XEmbedTrayIcon::slot() const {
     const QRect geometry = tray_.geometry();
     if (geometry.width() > 0 && geometry.height() > 0) return geometry.size();
     return QSize(kDefaultSlot, kDefaultSlot);
 }
 
-void QtStatusItem::redraw() {
+void XEmbedTrayIcon::redraw() {
     if (!title_) return;
     drawnFor_ = slot();
     // The tray window paints the icon at its size and pixel ratio, and the icon hands it the
@@ -93,14 +77,14 @@ void QtStatusItem::redraw() {
     tray_.setIcon(icon);
 }
 
-void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
+void XEmbedTrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
     if (!menuAttached_) return;
     if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
     if (slot() != drawnFor_) redraw();
     openMenu();
 }
 
-void QtStatusItem::openMenu() {
+void XEmbedTrayIcon::openMenu() {
     menu_.openBeside(tray_.geometry());
 }
 

@@ -1,8 +1,8 @@
-#include "reading/WakeRetry.h"
+#include "app/BackOnlineRetry.h"
 
 namespace glucolamp {
 
-std::optional<double> WakeRetry::pollEnded(bool gotAnswer) {
+std::optional<double> BackOnlineRetry::pollEnded(bool gotAnswer) {
     if (!awaitingFirstPoll_) return std::nullopt;
     awaitingFirstPoll_ = false;
     if (gotAnswer) return std::nullopt;

@@ -14,20 +14,20 @@
 namespace glucolamp {
 
 class QtMenu;
-class QtStatusItem;
+class XEmbedTrayIcon;
 
-// The status item on whichever tray the desktop has: a StatusNotifierItem of our own while a
-// StatusNotifierWatcher is on the session bus, Qt's XEmbed tray icon (QtStatusItem) while none
-// is. It follows the watcher as it comes and goes (a panel restarting): the item announces
-// itself to every new watcher, and the tray icon stands in while there is none.
+// The status item on whichever tray the desktop has, chosen as trays come and go:
+// - a StatusNotifierItem of our own while a StatusNotifierWatcher is on the session bus; it
+//   announces itself to every new watcher (a panel restarting);
+// - the XEmbed tray icon (XEmbedTrayIcon) while there is none.
 // The label: hosts that show an item's XAyatanaLabel beside its icon are known by the program
 // that owns the watcher (gnome-shell, whose AppIndicator extension shows it); there the icon
 // carries only the state's colour, everywhere else the value as the tray icon does.
-class TrayStatusItem : public QObject, public StatusItem {
+class StatusItemChooser : public QObject, public StatusItem {
     Q_OBJECT
 public:
-    explicit TrayStatusItem(QtMenu& menu, QDBusConnection bus = QDBusConnection::sessionBus());
-    ~TrayStatusItem() override;
+    explicit StatusItemChooser(QtMenu& menu, QDBusConnection bus = QDBusConnection::sessionBus());
+    ~StatusItemChooser() override;
 
     void openMenuOnClick() override;
     void setPlainTitle(const std::string& text) override;
@@ -49,7 +49,7 @@ public:
     StatusNotifierItem& statusNotifier() { return sni_; }
     bool usingStatusNotifier() const { return watcherPresent_; }
     // The tray icon, while it stands in.
-    QtStatusItem* trayIcon() { return fallback_.get(); }
+    XEmbedTrayIcon* trayIcon() { return fallback_.get(); }
 
 private:
     void watcherChanged(const QString& newOwner);
@@ -60,15 +60,12 @@ private:
     QDBusConnection bus_;
     StatusNotifierItem sni_;
     QDBusServiceWatcher watcher_;
-    std::unique_ptr<QtStatusItem> fallback_;
+    std::unique_ptr<XEmbedTrayIcon> fallback_;
     bool watcherPresent_ = false;
     bool menuAttached_ = false;
     quint64 generation_ = 0;
     std::optional<std::pair<std::string, TextStyle>> title_;
     std::optional<std::string> tooltip_;
 };
-
-// Whether an XEmbed tray manager owns the display's _NET_SYSTEM_TRAY_S<n> selection; false off X11.
-bool xembedTrayPresent();
 
 }  // namespace glucolamp

@@ -13,28 +13,31 @@ typedef struct _GDBusConnection GDBusConnection;
 
 namespace glucolamp {
 
-// Tells when the machine is back: woken from sleep (logind's PrepareForSleep(false) on the
-// system bus) or back on the network (a default route where there was none), so that the
+// Tells when the machine is back online: woken from sleep (logind's PrepareForSleep(false) on
+// the system bus) or back on the network (a default route where there was none), so that the
 // application can poll at once instead of showing an old reading until its next tick.
 //
-// Supports: callbacks on the GLib main context that is the thread's default when the watcher
-// is made (the front ends' main loop); a system bus that is absent or slow (the connection is
-// made asynchronously, and without one only the network is watched); the system bus given by
-// DBUS_SYSTEM_BUS_ADDRESS. Only the owner of org.freedesktop.login1 is listened to.
+// Supports:
+// - callbacks on the GLib main context that is the thread's default when the watcher is made
+//   (the front ends' main loop);
+// - a system bus that is absent or slow: the connection is made asynchronously, and without one
+//   only the network is watched;
+// - the system bus given by DBUS_SYSTEM_BUS_ADDRESS; only the owner of org.freedesktop.login1 is
+//   listened to.
 // Does not support: telling sleep from hibernation, or the going to sleep itself.
-class WakeWatcher {
+class BackOnlineWatcher {
 public:
-    explicit WakeWatcher(std::function<void()> woke);
-    ~WakeWatcher();
-    WakeWatcher(const WakeWatcher&) = delete;
-    WakeWatcher& operator=(const WakeWatcher&) = delete;
+    explicit BackOnlineWatcher(std::function<void()> back);
+    ~BackOnlineWatcher();
+    BackOnlineWatcher(const BackOnlineWatcher&) = delete;
+    BackOnlineWatcher& operator=(const BackOnlineWatcher&) = delete;
 
 private:
     static void onConnected(GObject* source, GAsyncResult* result, void* self);
     static void onPrepareForSleep(GDBusConnection*, const char*, const char*, const char*, const char*,
                                   GVariant* parameters, void* self);
 
-    std::function<void()> woke_;
+    std::function<void()> back_;
     GCancellable* cancellable_;
     GDBusConnection* systemBus_ = nullptr;
     unsigned sleepSignal_ = 0;

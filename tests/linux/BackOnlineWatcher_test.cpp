@@ -1,4 +1,4 @@
-#include "linux/WakeWatcher.h"
+#include "linux/BackOnlineWatcher.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -36,7 +36,7 @@ private:
     test::BusNameOwner owner_;
 };
 
-class WakeWatching : public ::testing::Test {
+class BackOnlineWatching : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(systemBus.address().empty()) << "dbus-daemon did not start";
@@ -61,45 +61,45 @@ protected:
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end) g_main_context_iteration(context, FALSE);
     }
-    // Starts the watcher, counting its calls in `wakes` from zero once it is connected: that is
+    // Starts the watcher, counting its calls from zero once it is connected: that is
     // once its match rule is on the bus, and a wake it then hears proves it.
     void watch() {
         ASSERT_TRUE(logind.ready());
-        watcher = std::make_unique<WakeWatcher>([this] { ++wakes; });
+        watcher = std::make_unique<BackOnlineWatcher>([this] { ++calls; });
         ASSERT_TRUE(runUntil([&] {
             logind.prepareForSleep(false);
             runFor(std::chrono::milliseconds(50));
-            return wakes > 0;
+            return calls > 0;
         }));
-        wakes = 0;
+        calls = 0;
     }
 
     test::PrivateBus systemBus;
     GMainContext* context = g_main_context_new();
     FakeLogind logind{systemBus.address()};
-    int wakes = 0;
-    std::unique_ptr<WakeWatcher> watcher;
+    int calls = 0;
+    std::unique_ptr<BackOnlineWatcher> watcher;
 };
 
-TEST_F(WakeWatching, ResumeFromSleepCallsBackAndGoingToSleepDoesNot) {
+TEST_F(BackOnlineWatching, ResumeFromSleepCallsBackAndGoingToSleepDoesNot) {
     ASSERT_NO_FATAL_FAILURE(watch());
 
     logind.prepareForSleep(true);
     runFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wakes, 0) << "going to sleep is no wake";
+    EXPECT_EQ(calls, 0) << "going to sleep is no wake";
     logind.prepareForSleep(false);
-    EXPECT_TRUE(runUntil([&] { return wakes == 1; }));
+    EXPECT_TRUE(runUntil([&] { return calls == 1; }));
     runFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wakes, 1) << "one resume, one callback";
+    EXPECT_EQ(calls, 1) << "one resume, one callback";
 }
 
-TEST_F(WakeWatching, OnlyLogindIsListenedTo) {
+TEST_F(BackOnlineWatching, OnlyLogindIsListenedTo) {
     FakeLogind stranger(systemBus.address(), "org.glucolamp.test.NotLogind");
     ASSERT_TRUE(stranger.ready());
     ASSERT_NO_FATAL_FAILURE(watch());
     stranger.prepareForSleep(false);
     runFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wakes, 0);
+    EXPECT_EQ(calls, 0);
 }
 
 // A network namespace of the test's own for the calling thread (and the commands it runs), so
@@ -131,19 +131,19 @@ void ip(const std::string& arguments) {
 }
 
 // The kernel's own routing table, changed with ip(8) as a network coming and going changes it.
-TEST_F(WakeWatching, ADefaultRouteWhereThereWasNoneCallsBackOnce) {
+TEST_F(BackOnlineWatching, ADefaultRouteWhereThereWasNoneCallsBackOnce) {
     ScopedNetworkNamespace namespace_;
     if (!namespace_.entered()) GTEST_SKIP() << "no network namespace of the test's own: " << namespace_.error();
     ip("link set lo up");
-    DefaultRouteWatcher network([&] { ++wakes; });
+    DefaultRouteWatcher network([&] { ++calls; });
     EXPECT_FALSE(network.hasDefaultRoute());
 
     ip("route add default dev lo");
-    EXPECT_TRUE(runUntil([&] { return wakes == 1; })) << "the network came back";
+    EXPECT_TRUE(runUntil([&] { return calls == 1; })) << "the network came back";
     ip("route add default dev lo metric 100");
     ip("-6 route add default dev lo");
     runFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wakes, 1) << "a second route is no return";
+    EXPECT_EQ(calls, 1) << "a second route is no return";
 
     ip("route del default dev lo");
     ip("route del default dev lo metric 100");
@@ -151,25 +151,25 @@ TEST_F(WakeWatching, ADefaultRouteWhereThereWasNoneCallsBackOnce) {
     EXPECT_TRUE(network.hasDefaultRoute()) << "the IPv6 one is left";
     ip("-6 route del default dev lo");
     EXPECT_TRUE(runUntil([&] { return !network.hasDefaultRoute(); }));
-    EXPECT_EQ(wakes, 1) << "losing the network is no wake";
+    EXPECT_EQ(calls, 1) << "losing the network is no wake";
 
     ip("-6 route add default dev lo");
-    EXPECT_TRUE(runUntil([&] { return wakes == 2; }));
+    EXPECT_TRUE(runUntil([&] { return calls == 2; }));
 
     // A route found at the start is the state the watcher starts from, not a return.
-    DefaultRouteWatcher later([&] { ++wakes; });
+    DefaultRouteWatcher later([&] { ++calls; });
     EXPECT_TRUE(later.hasDefaultRoute());
     runFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(calls, 2);
 }
 
-TEST_F(WakeWatching, WithoutASystemBusNothingHappensAndNothingHangs) {
+TEST_F(BackOnlineWatching, WithoutASystemBusNothingHappensAndNothingHangs) {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/glucolamp-test-bus", 1);
     {
-        WakeWatcher watcher([&] { ++wakes; });
+        BackOnlineWatcher watcher([&] { ++calls; });
         runFor(std::chrono::milliseconds(200));
     }
-    EXPECT_EQ(wakes, 0);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QRect>
+#include <vector>
+
+#include "platform/BadgeWindow.h"
+
+class QScreen;
+
+namespace glucolamp {
+
+// Every screen with the part of it that panels and docks leave free, in Qt's coordinates, the
+// main screen first; none without a screen. The free area is:
+// - the toolkit's available geometry where the window manager publishes a work area;
+// - under sway's XWayland, its visible workspace there (sway's bars are Wayland surfaces that X
+//   clients cannot see);
+// - else the screen less the docks' struts.
+// The desktop is asked once for all the screens.
+std::vector<ScreenArea> screenAreas();
+
+// The free areas of those screens, in their order, as screenAreas gives them.
+std::vector<QRect> availableGeometries(const std::vector<const QScreen*>& screens);
+
+}  // namespace glucolamp
