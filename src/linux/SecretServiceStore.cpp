@@ -579,13 +579,13 @@ SecretServiceStore::~SecretServiceStore() = default;
 
 SecretLookup SecretServiceStore::lookup(const std::string& service, const std::string& account) {
     Outcome outcome = loop_->run(Kind::Read, service, account, {});
-    return {outcome.ok, std::move(outcome.bytes), outcome.reason};
+    return {std::move(outcome.bytes), outcome.reason};
 }
 
 void SecretServiceStore::lookupAsync(const std::string& service, const std::string& account,
                                      std::function<void(SecretLookup)> done) {
     loop_->start(Kind::Read, service, account, {}, [done = std::move(done)](Outcome outcome) {
-        done(SecretLookup{outcome.ok, std::move(outcome.bytes), outcome.reason});
+        done(SecretLookup{std::move(outcome.bytes), outcome.reason});
     });
 }
 

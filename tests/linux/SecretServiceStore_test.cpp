@@ -155,7 +155,7 @@ TEST_P(SecretServiceUnreachable, ReadsFindNothingAndWritesFail) {
     BusNameScope scope(busName);
     SecretServiceStore store;
     const SecretLookup found = store.lookup("org.glucolamp.test", "token");
-    EXPECT_FALSE(found.answered);
+    EXPECT_FALSE(saysWhatIsStored(found.reason));
     EXPECT_EQ(found.bytes, std::nullopt);
     EXPECT_EQ(found.reason, GetParam().reason) << "no keyring at all is told apart from a slow one";
     std::promise<SecretLookup> later;
