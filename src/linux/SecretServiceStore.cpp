@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -580,13 +581,6 @@ SecretServiceStore::~SecretServiceStore() = default;
 SecretLookup SecretServiceStore::lookup(const std::string& service, const std::string& account) {
     Outcome outcome = loop_->run(Kind::Read, service, account, {});
     return {std::move(outcome.bytes), outcome.reason};
-}
-
-void SecretServiceStore::lookupAsync(const std::string& service, const std::string& account,
-                                     std::function<void(SecretLookup)> done) {
-    loop_->start(Kind::Read, service, account, {}, [done = std::move(done)](Outcome outcome) {
-        done(SecretLookup{std::move(outcome.bytes), outcome.reason});
-    });
 }
 
 void SecretServiceStore::giveUp() {

@@ -17,10 +17,9 @@ namespace glucolamp {
 // storing replaces the item in one step (a failed store keeps the old one);
 // a read of a locked item asks the keyring to unlock it, as desktop applications do, so that
 // the keyring shows its prompt (gnome-keyring's unlock password, KeePassXC's "allow access"):
-// while the prompt is open the read has no bound, because the user is answering (the keyring
-// leaving the bus still ends it); a synchronous lookup() returns Prompting at once and the
-// prompt stays open, lookupAsync() answers when the user has; at most one prompt is open at a
-// time, and reads of the same item meanwhile wait for it instead of opening another; a refused
+// lookup() returns Prompting once the prompt is on screen, and the prompt stays open until the
+// user answers it (or the keyring leaves the bus); at most one prompt is open at a time, and
+// reads meanwhile answer Prompting instead of opening another; a refused
 // or cancelled prompt reads as LockedOrRefused and is not shown again for that item until it
 // is stored or removed through this store (or the process starts again);
 // a lookup tells "no Secret Service on the bus" (NoKeyring) from "no answer in time" (NoAnswer);
@@ -46,8 +45,6 @@ public:
     SecretServiceStore& operator=(const SecretServiceStore&) = delete;
 
     SecretLookup lookup(const std::string& service, const std::string& account) override;
-    void lookupAsync(const std::string& service, const std::string& account,
-                     std::function<void(SecretLookup)> done) override;
     bool remove(const std::string& service, const std::string& account) override;
     bool store(const std::string& service, const std::string& account, const std::string& secret) override;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,14 +37,6 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
     virtual SecretLookup lookup(const std::string& service, const std::string& account) = 0;
-    // The same lookup, answered through `done` once it is over; it may ask the user to unlock
-    // or to allow access, and then waits for the user's answer. `done` runs exactly once, on a
-    // thread of the store's choosing (the caller's own for a store that answers at once): hand
-    // the result to your own thread from there. The default answers at once with lookup().
-    virtual void lookupAsync(const std::string& service, const std::string& account,
-                             std::function<void(SecretLookup)> done) {
-        done(lookup(service, account));
-    }
     // Removes the item; true when no item remains.
     virtual bool remove(const std::string& service, const std::string& account) = 0;
     // Stores the bytes, replacing any item in one step (a failure keeps the old item).
