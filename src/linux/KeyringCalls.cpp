@@ -75,8 +75,7 @@ void KeyringCall::onOpened(GObject*, GAsyncResult* result) {
         fail(reason);
         return;
     }
-    // Another call may have opened one meanwhile: all use the same.
-    connection_ = SECRET_SERVICE(g_object_ref(session_.connection(opened)));
+    connection_ = SECRET_SERVICE(g_object_ref(session_.adopt(opened)));
     g_object_unref(opened);
     run();
 }

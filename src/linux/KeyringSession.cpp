@@ -39,11 +39,10 @@ void KeyringSession::start(std::shared_ptr<KeyringCall> call) {
 
 void KeyringSession::giveUp() {
     givenUp_ = true;
-    if (prompt_) {
-        for (const auto& waiter : std::exchange(prompt_, {})->dismiss())
-            waiter->promptEnded({PromptEnd::Failed, KeyringAnswer::NoAnswer});
+    if (const auto prompt = std::exchange(prompt_, {})) {
+        for (const auto& waiter : prompt->dismiss()) waiter->promptEnded({PromptEnd::Failed, KeyringAnswer::NoAnswer});
     }
-    // Cancelled calls end on their steps' completions, which come later, on this thread.
+    // A cancelled call may end at once, inside cancel(): the list is taken first.
     std::vector<std::shared_ptr<KeyringCall>> underWay;
     for (const auto& entry : calls_) underWay.push_back(entry.second);
     for (const auto& call : underWay) call->cancel();
@@ -66,8 +65,8 @@ void KeyringSession::finishStopping() {
     std::exchange(stopped_, {})();
 }
 
-SecretService* KeyringSession::connection(SecretService* opened) {
-    if (!connection_ && opened) connection_ = SECRET_SERVICE(g_object_ref(opened));
+SecretService* KeyringSession::adopt(SecretService* opened) {
+    if (!connection_) connection_ = SECRET_SERVICE(g_object_ref(opened));
     return connection_;
 }
 

@@ -48,14 +48,18 @@ public:
 
     // For the calls.
     GlibMainQueue& queue() { return queue_; }
-    // The open connection: `opened` when there is none yet (or nullptr: none), else the open one.
-    SecretService* connection(SecretService* opened = nullptr);
+    // The open connection, or nullptr.
+    SecretService* connection() const { return connection_; }
+    // Keeps `opened` as the connection, unless another call opened one meanwhile: the one to use.
+    SecretService* adopt(SecretService* opened);
+    // Whether the user refused the item's prompt; a successful store or removal forgets it.
     bool refused(const KeyringItem& item) const { return refused_.count(item.key()) > 0; }
     void written(const KeyringItem& item) { refused_.erase(item.key()); }
-    // The open prompt, if any; openPrompt() makes the one prompt, not yet open.
+    // The prompt, if one is open; openPrompt() makes the one prompt, for its maker to open.
     std::shared_ptr<KeyringPrompt> prompt() const { return prompt_; }
     std::shared_ptr<KeyringPrompt> openPrompt(SecretService* connection, const std::string& path,
                                               const KeyringItem& item);
+    // The call has answered; after a failure the connection is closed.
     void ended(const KeyringCall& call, bool connectionFailed);
 
 private:
