@@ -94,7 +94,8 @@ std::string Settings::token() {
 Settings::TokenRead Settings::readToken() {
     SecretLookup found = secrets_.lookup(kAppId, kTokenAccount);
     std::lock_guard lock(knownTokenMutex_);
-    if (found.answered) knownToken_ = found.bytes && isValidUtf8(*found.bytes) ? std::move(*found.bytes) : "";
+    if (saysWhatIsStored(found.reason))
+        knownToken_ = found.bytes && isValidUtf8(*found.bytes) ? std::move(*found.bytes) : "";
     return {found.reason, knownToken_};
 }
 

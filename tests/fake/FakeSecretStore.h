@@ -21,13 +21,13 @@ public:
         if (onCall) onCall("lookup");
         std::lock_guard lock(mutex_);
         ++lookups_;
-        if (absent) return {false, std::nullopt, KeyringAnswer::NoKeyring};
+        if (absent) return {std::nullopt, KeyringAnswer::NoKeyring};
         if (silent) return {};
-        if (prompting) return {false, std::nullopt, KeyringAnswer::Prompting};
+        if (prompting) return {std::nullopt, KeyringAnswer::Prompting};
         auto it = items_.find({service, account});
-        if (refusing) return {true, std::nullopt, KeyringAnswer::LockedOrRefused};
-        if (it == items_.end()) return {true, std::nullopt, KeyringAnswer::NoItem};
-        return {true, it->second, KeyringAnswer::Found};
+        if (refusing) return {std::nullopt, KeyringAnswer::LockedOrRefused};
+        if (it == items_.end()) return {std::nullopt, KeyringAnswer::NoItem};
+        return {it->second, KeyringAnswer::Found};
     }
     bool remove(const std::string& service, const std::string& account) override {
         if (onCall) onCall("remove");

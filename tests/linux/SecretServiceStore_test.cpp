@@ -155,16 +155,14 @@ TEST_P(SecretServiceUnreachable, ReadsFindNothingAndWritesFail) {
     BusNameScope scope(busName);
     SecretServiceStore store;
     const SecretLookup found = store.lookup("org.glucolamp.test", "token");
-    EXPECT_FALSE(found.answered);
+    EXPECT_FALSE(saysWhatIsStored(found.reason));
     EXPECT_EQ(found.bytes, std::nullopt);
     EXPECT_EQ(found.reason, GetParam().reason) << "no keyring at all is told apart from a slow one";
-    std::promise<SecretLookup> later;
-    store.lookupAsync("org.glucolamp.test", "token", [&later](SecretLookup answer) { later.set_value(answer); });
-    auto answer = later.get_future();
-    ASSERT_EQ(answer.wait_for(std::chrono::duration<double>(SecretServiceStore::kReadBoundSeconds + 5)),
+    auto later = std::async(std::launch::async, [&store] { return store.lookup("org.glucolamp.test", "token"); });
+    ASSERT_EQ(later.wait_for(std::chrono::duration<double>(SecretServiceStore::kReadBoundSeconds + 5)),
               std::future_status::ready)
-        << "an asynchronous lookup is bounded as well";
-    EXPECT_EQ(answer.get().reason, GetParam().reason);
+        << "a lookup from another thread is bounded as well";
+    EXPECT_EQ(later.get().reason, GetParam().reason);
     EXPECT_FALSE(store.store("org.glucolamp.test", "token", "secret"));
     EXPECT_FALSE(store.remove("org.glucolamp.test", "token"));
 }
@@ -222,16 +220,15 @@ TEST(SecretServiceStalled, GivingUpEndsTheCallUnderWayAndEveryLaterOne) {
         ASSERT_TRUE(stopped.stopped());
         auto write =
             std::async(std::launch::async, [&] { return store.store("org.glucolamp.test.GivenUp", "token", "sent"); });
-        std::promise<KeyringAnswer> read;
-        store.lookupAsync("org.glucolamp.test.GivenUp", "token",
-                          [&](SecretLookup found) { read.set_value(found.reason); });
+        auto read =
+            std::async(std::launch::async, [&] { return store.lookup("org.glucolamp.test.GivenUp", "token").reason; });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // both are on their way to the stopped daemon
         store.giveUp();
 
         const auto halfAWritesBound = std::chrono::duration<double>(SecretServiceStore::kWriteBoundSeconds / 2);
         ASSERT_EQ(write.wait_for(halfAWritesBound), std::future_status::ready) << "the write waited for its bound";
         EXPECT_FALSE(write.get());
-        EXPECT_EQ(read.get_future().get(), KeyringAnswer::NoAnswer);
+        EXPECT_EQ(read.get(), KeyringAnswer::NoAnswer);
         EXPECT_EQ(store.lookup("org.glucolamp.test.GivenUp", "token").reason, KeyringAnswer::NoAnswer);
         EXPECT_FALSE(store.store("org.glucolamp.test.GivenUp", "token", "never sent"));
     }
