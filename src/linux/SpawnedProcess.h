@@ -16,8 +16,9 @@ namespace glucolamp {
 // can stall the other; a child that exits without reading its input (no SIGPIPE, the rest of
 // the input is dropped); standard error on /dev/null; default signal handling and an empty
 // signal mask in the child; an output limit (a child that writes more is killed, and the run
-// gives nothing); a run that asks for success gives nothing when the program fails; safe from
-// several threads at once.
+// gives nothing); a run that asks for success gives nothing when the program fails; a run's
+// Cancellable (cancelling kills its child, and the run gives nothing); safe from several
+// threads at once.
 // Guarantees: the child holds no descriptor but its standard three (everything else is closed
 // at spawn, whoever opened it); the child is always reaped; no thread is started.
 // Does not: bound the child's run time (the program bounds itself, as curl does with -m),
