@@ -108,7 +108,13 @@ private:
     void render();
     std::string statusText() const;
     void loadHistory();
-    void showSignIn();
+    // The sign-in dialog loop: a form with the message, the answer's request on the work queue,
+    // its result judged on the main thread (a new form with the reason, or the token stored).
+    void askToSignIn(const std::string& message, const std::string& email);
+    void signInAnswered(const SignInAnswer& answer);
+    void applySignIn(const Net::Result& result, const std::string& email);
+    // The dialog is gone: the token (none when cancelled) is stored and the poll follows.
+    void endSignIn(const std::string& token);
     // Rebuilds the menu and pops it up just under the badge's left corner.
     void popUpMenuUnderBadge();
     void checkAlerts();
@@ -135,6 +141,8 @@ private:
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
     bool signInShown_ = false;           // the sign-in dialog has been open in this run
     bool signingIn_ = false;             // the sign-in dialog is open now
+    // The sign-in request under way; cancelling it stops it.
+    std::shared_ptr<Cancellable> signInRequest_;
     bool activateAfterStart_ = false;
     bool promptRecheckPosted_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/WebAddress.h"
+#include "platform/ChildProcess.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
@@ -30,14 +31,15 @@ std::vector<Net::Route> Net::candidates() {
     return routes;
 }
 
-Net::Result Net::request(const std::string& path, const std::optional<std::string>& body) {
-    return requestWithToken(settings_.token(), path, body);
+Net::Result Net::request(const std::string& path, const std::optional<std::string>& body, Cancellable* cancel) {
+    return requestWithToken(settings_.token(), path, body, cancel);
 }
 
 Net::Result Net::requestWithToken(const std::string& token, const std::string& path,
-                                  const std::optional<std::string>& body) {
+                                  const std::optional<std::string>& body, Cancellable* cancel) {
     for (const auto& route : candidates()) {
-        auto result = curlWithToken(token, path, body, route.interfaceName);
+        if (cancel && cancel->cancelled()) return std::nullopt;
+        auto result = curlWithToken(token, path, body, route.interfaceName, cancel);
         // Any HTTP answer reaches the service, a 401 or a 500 as much as a 200.
         if (result && result->status != 0) {
             std::lock_guard lock(workingMutex_);

@@ -12,6 +12,7 @@
 
 namespace glucolamp {
 
+class Cancellable;
 class ChildProcess;
 class Settings;
 
@@ -59,11 +60,13 @@ public:
     Net& operator=(const Net&) = delete;
 
     // Blocks until a route has answered or all have failed. A body makes the request a POST.
-    // The token is read from the settings once, for every route.
-    Result request(const std::string& path, const std::optional<std::string>& body = std::nullopt);
+    // The token is read from the settings once, for every route. Cancelling `cancel` stops the
+    // route under way (its curl is killed) and tries no other: the result is then absent.
+    Result request(const std::string& path, const std::optional<std::string>& body = std::nullopt,
+                   Cancellable* cancel = nullptr);
     // The same with a token the caller has read.
     Result requestWithToken(const std::string& token, const std::string& path,
-                            const std::optional<std::string>& body = std::nullopt);
+                            const std::optional<std::string>& body = std::nullopt, Cancellable* cancel = nullptr);
 
     // One run of curl over one route, with the token from the settings.
     Result curl(const std::string& path, const std::optional<std::string>& body,
@@ -86,7 +89,7 @@ private:
     std::vector<std::string> curlArguments(const std::string& path, const std::optional<std::string>& body,
                                            const std::optional<std::string>& interfaceName);
     Result curlWithToken(const std::string& token, const std::string& path, const std::optional<std::string>& body,
-                         const std::optional<std::string>& interfaceName);
+                         const std::optional<std::string>& interfaceName, Cancellable* cancel = nullptr);
     static std::string configText(const std::string& token, const std::optional<std::string>& body);
 
     Settings& settings_;

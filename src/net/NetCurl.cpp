@@ -97,15 +97,15 @@ Net::Result Net::curl(const std::string& path, const std::optional<std::string>&
 }
 
 Net::Result Net::curlWithToken(const std::string& token, const std::string& path,
-                               const std::optional<std::string>& body,
-                               const std::optional<std::string>& interfaceName) {
+                               const std::optional<std::string>& body, const std::optional<std::string>& interfaceName,
+                               Cancellable* cancel) {
     // The token and the body go on standard input, never on the command line, where every
     // user of the machine could read them.
     // Only a transfer curl finished is an answer: one cut short (the connection closed before the
     // announced body was in, exit status 18) or stopped by the time limit may still have written
     // part of a body and a status line, and counts as no answer, like a refused connection.
     auto output = processes_.run(ChildRun{options_.executable, curlArguments(path, body, interfaceName),
-                                          configText(token, body), kMaxOutputBytes, /*onlyOnSuccess=*/true});
+                                          configText(token, body), kMaxOutputBytes, /*onlyOnSuccess=*/true, cancel});
     if (!output) return std::nullopt;
     auto result = splitCurlOutput(*output);
     if (result && result->body.size() > kMaxBodyBytes) return std::nullopt;

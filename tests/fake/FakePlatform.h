@@ -31,6 +31,8 @@ struct RealBackends {
     SecretStore* secrets = nullptr;
     ChildProcess* processes = nullptr;
     SettingsStore* settingsStore = nullptr;
+    // A real worker thread: the test waits for it, settle() does not run it.
+    WorkQueue* work = nullptr;
 };
 
 class FakePlatform {
