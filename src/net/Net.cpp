@@ -42,7 +42,6 @@ Net::Result Net::requestWithToken(const std::string& token, const std::string& p
         auto result = curlWithToken(token, path, body, route.interfaceName, cancel);
         // Any HTTP answer reaches the service, a 401 or a 500 as much as a 200.
         if (result && result->status != 0) {
-            std::lock_guard lock(workingMutex_);
             working_ = route;
             return result;
         }
@@ -51,7 +50,6 @@ Net::Result Net::requestWithToken(const std::string& token, const std::string& p
 }
 
 std::optional<Net::Route> Net::working() const {
-    std::lock_guard lock(workingMutex_);
     return working_;
 }
 

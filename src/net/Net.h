@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +25,8 @@ struct CurlOptions {
 // Every exchange with the service. A request tries its routes in turn (the remembered one,
 // the system's default route, each physical interface) until one gets an HTTP answer, and
 // remembers that route for the rest of its life. The address and the token are read from the
-// settings at every request, unless the caller hands in the token. Safe to call from several
-// threads at once; what it is given must outlive it.
+// settings at every request, unless the caller hands in the token. One caller at a time (the
+// application makes every request on its work queue); what it is given must outlive it.
 class Net {
 public:
     struct Response {
@@ -96,10 +95,6 @@ private:
     ChildProcess& processes_;
     InterfaceList& interfaces_;
     const CurlOptions options_;
-    // The one value shared by the sign-in request on the main thread and the requests on the
-    // work queue. The lock covers each read and each write, never an attempt, so a slow route
-    // cannot hold up another caller.
-    mutable std::mutex workingMutex_;
     std::optional<Route> working_;
 };
 

@@ -265,22 +265,5 @@ TEST_F(CurlLive, TokenIsNeverOnTheCommandLineNorInTheEnvironment) {
     EXPECT_EQ(service.requests().at(0).authorization, "Bearer " + token);
 }
 
-TEST_F(CurlLive, OverlappingRequestsShareTheRememberedRoute) {
-    // The sign-in request on the main thread may overlap the queue's poll.
-    constexpr int kEach = 4;
-    for (int i = 0; i < 2 * kEach; ++i) service.script("/api/v1/current", {{200, "{}", 20}});
-    auto other = std::async(std::launch::async, [this] {
-        int answered = 0;
-        for (int i = 0; i < kEach; ++i) answered += fake.net.request("/api/v1/current").has_value();
-        return answered;
-    });
-    int answered = 0;
-    for (int i = 0; i < kEach; ++i) {
-        answered += fake.net.request("/api/v1/current").has_value();
-        EXPECT_EQ(fake.net.working(), Net::Route{});
-    }
-    EXPECT_EQ(answered + other.get(), 2 * kEach);
-}
-
 }  // namespace
 }  // namespace glucolamp
