@@ -29,7 +29,7 @@ void BareCurl(benchmark::State& state) {
     const std::string header = std::string("Authorization: Bearer ") + kToken;
     const std::string address = gService->url() + "/api/v1/current";
     Spawn::Request curl;
-    curl.args = {Net::kCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
+    curl.args = {CurlOptions::kSystemCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
     for (auto _ : state) {
         const auto pid = Spawn::start(curl);
         if (!pid) {

@@ -39,7 +39,7 @@ Net::Result Net::requestWithToken(const std::string& token, const std::string& p
                                   const std::optional<std::string>& body, Cancellable* cancel) {
     for (const auto& route : candidates()) {
         if (cancel && cancel->cancelled()) return std::nullopt;
-        auto result = curlWithToken(token, path, body, route.interfaceName, cancel);
+        auto result = curl(token, path, body, route.interfaceName, cancel);
         // Any HTTP answer reaches the service, a 401 or a 500 as much as a 200.
         if (result && result->status != 0) {
             working_ = route;

@@ -44,8 +44,6 @@ public:
         bool operator==(const Route&) const = default;
     };
 
-    static constexpr const char* kCurl = CurlOptions::kSystemCurl;
-
     // The largest answer body read, 1 MiB. The service's largest answer, a day of history, is
     // about 10 kB (one point every five minutes), and 1 MiB still holds a day at one point every
     // two seconds. A larger one is not an answer the application can use: read whole, it would
@@ -67,10 +65,6 @@ public:
     Result requestWithToken(const std::string& token, const std::string& path,
                             const std::optional<std::string>& body = std::nullopt, Cancellable* cancel = nullptr);
 
-    // One run of curl over one route, with the token from the settings.
-    Result curl(const std::string& path, const std::optional<std::string>& body,
-                const std::optional<std::string>& interfaceName);
-
     // The route that last answered; nothing before the first answer.
     std::optional<Route> working() const;
 
@@ -87,8 +81,9 @@ private:
     std::vector<Route> candidates();
     std::vector<std::string> curlArguments(const std::string& path, const std::optional<std::string>& body,
                                            const std::optional<std::string>& interfaceName);
-    Result curlWithToken(const std::string& token, const std::string& path, const std::optional<std::string>& body,
-                         const std::optional<std::string>& interfaceName, Cancellable* cancel = nullptr);
+    // One run of curl over one route.
+    Result curl(const std::string& token, const std::string& path, const std::optional<std::string>& body,
+                const std::optional<std::string>& interfaceName, Cancellable* cancel);
     static std::string configText(const std::string& token, const std::optional<std::string>& body);
 
     Settings& settings_;

@@ -91,14 +91,8 @@ Net::Result Net::splitCurlOutput(std::string_view output) {
     return Response{*status, std::string(output.substr(0, lineFeed))};
 }
 
-Net::Result Net::curl(const std::string& path, const std::optional<std::string>& body,
-                      const std::optional<std::string>& interfaceName) {
-    return curlWithToken(settings_.token(), path, body, interfaceName);
-}
-
-Net::Result Net::curlWithToken(const std::string& token, const std::string& path,
-                               const std::optional<std::string>& body, const std::optional<std::string>& interfaceName,
-                               Cancellable* cancel) {
+Net::Result Net::curl(const std::string& token, const std::string& path, const std::optional<std::string>& body,
+                      const std::optional<std::string>& interfaceName, Cancellable* cancel) {
     // The token and the body go on standard input, never on the command line, where every
     // user of the machine could read them.
     // Only a transfer curl finished is an answer: one cut short (the connection closed before the

@@ -173,20 +173,19 @@ TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
         {"a refused port", [&] { fake.settings.setUrl("https://127.0.0.1:" + std::to_string(closedPort())); }},
         {"a server that never answers",
          [&] { fake.settings.setUrl("https://127.0.0.1:" + std::to_string(silent.port())); }},
-        // One answer for the transport alone, one for the whole request.
         {"an answer slower than the transfer limit",
          [&] {
-             service.script("/api/v1/current", {{200, "{}", 3000}, {200, "{}", 3000}});
+             service.script("/api/v1/current", {{200, "{}", 3000}});
          }},
         {"a connection closed without an answer",
          [&] {
-             service.script("/api/v1/current", {{200, "", 0, true}, {200, "", 0, true}});
+             service.script("/api/v1/current", {{200, "", 0, true}});
          }},
         {"a body cut off before its announced length",
          [&] {
              ScriptedAnswer cut{200, R"({"value":5.4,"status":"норма","phrase":"обрезано"})"};
              cut.truncateAfter = 10;
-             service.script("/api/v1/current", {cut, cut});
+             service.script("/api/v1/current", {cut});
          }},
     };
     for (const auto& c : cases) {
@@ -195,7 +194,6 @@ TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
         fake.settings.setUrl(service.url());
         setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
         c.arrange();
-        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
         EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
@@ -206,7 +204,7 @@ TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
 TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
     const std::string written = ::testing::TempDir() + "glucolamp-curl-option-" + std::to_string(::getpid());
     fake.settings.setUrl("-o" + written);
-    EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(fake.net.request("/api/v1/current"), std::nullopt);
     EXPECT_FALSE(std::ifstream(written + "/api/v1/current").good());
     EXPECT_TRUE(service.requests().empty());
 }
@@ -215,7 +213,6 @@ TEST_F(CurlLive, CurlThatCannotStartGivesNothing) {
     for (const std::string& program : {std::string("/nonexistent/curl"), service.caFile(), std::string("/tmp")}) {
         SCOPED_TRACE(program);
         Net net{fake.settings, processes, fake.interfaces, CurlOptions{.executable = program}};
-        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
         EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     EXPECT_TRUE(service.requests().empty());

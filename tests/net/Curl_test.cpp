@@ -10,7 +10,7 @@ using Args = std::vector<std::string>;
 
 class Curl : public ::testing::Test {
 protected:
-    // The one run that Net::curl made.
+    // The one run that a request made.
     ChildRun onlyRun() const {
         const auto runs = fake.processes.runs();
         EXPECT_EQ(runs.size(), 1u);
@@ -118,12 +118,19 @@ TEST_F(Curl, CommandLineAndConfigurationText) {
         fake::FakePlatform platform;
         platform.settings.setUrl(c.url);
         platform.settings.setToken(c.token);
-        platform.net.curl(c.path, c.body, c.interfaceName);
+        // A route over an interface is tried when the default one gets no answer.
+        if (c.interfaceName) {
+            platform.interfaces.set(
+                std::vector<InterfaceAddress>{{*c.interfaceName, InterfaceAddress::kFamilyIPv4,
+                                               InterfaceAddress::kFlagUp | InterfaceAddress::kFlagRunning}});
+            platform.processes.setScript([](const ChildRun&) { return std::optional<std::string>("\n000"); });
+        }
+        platform.net.request(c.path, c.body);
         const auto runs = platform.processes.runs();
-        ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].executable, "/usr/bin/curl");
-        EXPECT_EQ(runs[0].args, c.args);
-        EXPECT_EQ(runs[0].input, c.input);
+        ASSERT_EQ(runs.size(), c.interfaceName ? 2u : 1u);
+        EXPECT_EQ(runs.back().executable, "/usr/bin/curl");
+        EXPECT_EQ(runs.back().args, c.args);
+        EXPECT_EQ(runs.back().input, c.input);
     }
 }
 
@@ -133,7 +140,7 @@ TEST_F(Curl, CommandLineAndConfigurationText) {
 TEST_F(Curl, OnlyAFinishedTransferIsAnAnswer) {
     fake.processes.setScript([](const ChildRun&) { return std::optional<std::string>("{}\n200"); });
     Net net(fake.settings, fake.processes, fake.interfaces);
-    net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    net.request("/api/v1/current");
     EXPECT_TRUE(onlyRun().onlyOnSuccess);
 }
 
@@ -144,7 +151,7 @@ TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
         SCOPED_TRACE(token);
         fake::FakePlatform platform;
         platform.settings.setToken(token);
-        platform.net.curl("/api/v1/current", std::nullopt, std::nullopt);
+        platform.net.request("/api/v1/current");
         ASSERT_EQ(platform.processes.runs().size(), 1u);
         EXPECT_EQ(platform.processes.runs()[0].input, "header = \"Authorization: Bearer \"\n");
     }
@@ -152,14 +159,14 @@ TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
 
 TEST_F(Curl, TokenWithNonAsciiLettersIsSentAsItsBytes) {
     fake.settings.setToken("токен");
-    fake.net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    fake.net.request("/api/v1/current");
     EXPECT_EQ(onlyRun().input, "header = \"Authorization: Bearer токен\"\n");
 }
 
 TEST_F(Curl, TransferLimitAndProgramCanBeChanged) {
     Net net{fake.settings, fake.processes, fake.interfaces,
             CurlOptions{.executable = "/opt/other/curl", .transferLimitSeconds = 2}};
-    net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    net.request("/api/v1/current");
     const auto run = onlyRun();
     EXPECT_EQ(run.executable, "/opt/other/curl");
     EXPECT_EQ((Args{run.args[1], run.args[2]}), (Args{"-m", "2"}));
@@ -198,7 +205,9 @@ TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.processes.setScript([&](const ChildRun&) { return c.output; });
-        EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), c.result);
+        // An output that is no answer leaves the result absent; status 0 too, on the one route.
+        const Net::Result expected = c.result && c.result->status != 0 ? c.result : std::nullopt;
+        EXPECT_EQ(fake.net.request("/api/v1/current"), expected);
     }
 }
 
