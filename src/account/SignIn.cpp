@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/JsonDepth.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "net/WebAddress.h"
 #include "settings/Settings.h"
 
@@ -25,7 +25,7 @@ bool isSpaceOrTab(utf8proc_int32_t c) {
 
 }  // namespace
 
-SignIn::Verdict SignIn::judge(const Net::Result& result) {
+SignIn::Verdict SignIn::judge(const ServiceClient::Result& result) {
     if (!result) return {std::nullopt, kNoConnection};
     if (result->status == 401) return {std::nullopt, kWrongCredentials};
     if (result->status == 200) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "platform/SignInDialog.h"
 
 namespace glucolamp {
@@ -22,7 +22,7 @@ public:
         std::optional<std::string> token;
         std::string message;
     };
-    static Verdict judge(const Net::Result& result);
+    static Verdict judge(const ServiceClient::Result& result);
 
     // One attempt's form: the message (the hint, or why the last attempt failed) and the e-mail
     // to show; the focus goes to the password when the e-mail is known.

@@ -10,7 +10,7 @@
 #include "alerts/UrgentRepeat.h"
 #include "badge/Badge.h"
 #include "chart/ChartView.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
 #include "reading/WakeRetry.h"
@@ -94,7 +94,7 @@ private:
     struct PollOutcome {
         KeyringAnswer keyring = KeyringAnswer::NoAnswer;
         bool hadToken = false;
-        std::optional<Net::Result> answer;  // nothing: no request was made
+        std::optional<ServiceClient::Result> answer;  // nothing: no request was made
     };
 
     void poll();
@@ -112,7 +112,7 @@ private:
     // its result judged on the main thread (a new form with the reason, or the token stored).
     void askToSignIn(const std::string& message, const std::string& email);
     void signInAnswered(const SignInAnswer& answer);
-    void applySignIn(const Net::Result& result, const std::string& email);
+    void applySignIn(const ServiceClient::Result& result, const std::string& email);
     // The dialog is gone: the token (none when cancelled) is stored and the poll follows.
     void endSignIn(const std::string& token);
     // Rebuilds the menu and pops it up just under the badge's left corner.
@@ -131,7 +131,7 @@ private:
     // A copy: the front end's own Platform value may go before the last task holding the App.
     const Platform platform_;
     Settings settings_;
-    Net net_;
+    ServiceClient net_;
     ChartView chart_;
     Badge badge_;
     AppState state_;

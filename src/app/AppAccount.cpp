@@ -45,7 +45,7 @@ void App::signInAnswered(const SignInAnswer& answer) {
     signInRequest_ = request;
     platform_.work.submit([self = shared_from_this(), request = std::move(request), email = std::move(email),
                            body = std::move(body)]() mutable {
-        Net::Result result = self->net_.request(SignIn::kPath, body, request.get());
+        ServiceClient::Result result = self->net_.request(SignIn::kPath, body, request.get());
         // The App travels on to the main queue, so its last reference never drops on the worker.
         MainQueue& main = self->platform_.main;
         main.post([self = std::move(self), request = std::move(request), email = std::move(email),
@@ -57,7 +57,7 @@ void App::signInAnswered(const SignInAnswer& answer) {
     });
 }
 
-void App::applySignIn(const Net::Result& result, const std::string& email) {
+void App::applySignIn(const ServiceClient::Result& result, const std::string& email) {
     const SignIn::Verdict verdict = SignIn::judge(result);
     if (!verdict.token) {
         askToSignIn(verdict.message, email);

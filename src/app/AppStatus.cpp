@@ -7,7 +7,7 @@
 namespace glucolamp {
 namespace {
 
-std::optional<PollAnswer> answerOf(const Net::Result& result) {
+std::optional<PollAnswer> answerOf(const ServiceClient::Result& result) {
     if (!result) return std::nullopt;
     return PollAnswer{result->status, result->body};
 }
@@ -81,7 +81,7 @@ void App::applyPoll(const PollOutcome& outcome) {
         render();
         return;
     }
-    const Net::Result& result = *outcome.answer;
+    const ServiceClient::Result& result = *outcome.answer;
     if (const auto delay = wakeRetry_.pollEnded(result.has_value())) {
         platform_.main.postAfter(*delay, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->poll();

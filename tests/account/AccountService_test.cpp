@@ -13,7 +13,7 @@
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
 #include "linux/ThreadWorkQueue.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "support/SampleService.h"
 
 namespace glucolamp {

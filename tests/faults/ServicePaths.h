@@ -9,7 +9,7 @@
 #include "app/App.h"
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 

@@ -1,4 +1,4 @@
-// Net against the sample service through the real /usr/bin/curl.
+// ServiceClient against the sample service through the real /usr/bin/curl.
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,7 +14,7 @@
 
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "support/FileContent.h"
 #include "support/SampleService.h"
 
@@ -107,7 +107,7 @@ TEST_F(CurlLive, RequestsArriveWithExactlyTheHeaderAndTheBody) {
         const std::string path = c.path.substr(0, c.path.find('?'));
         service.script(path, {{200, "{\"ok\":true}"}});
 
-        EXPECT_EQ(fake.net.request(c.path, c.body), (Net::Response{200, "{\"ok\":true}"}));
+        EXPECT_EQ(fake.net.request(c.path, c.body), (ServiceClient::Response{200, "{\"ok\":true}"}));
         EXPECT_EQ(service.requests(), std::vector<RecordedRequest>{c.seen});
     }
 }
@@ -147,7 +147,7 @@ TEST_F(CurlLive, BaseAddressEndingInASlashGivesNoDoubledSlash) {
 }
 
 TEST_F(CurlLive, EveryHttpStatusComesBackWithItsBody) {
-    const Net::Response cases[] = {
+    const ServiceClient::Response cases[] = {
         {401, "{\"error\":\"нужен вход\"}"}, {500, "oops"}, {302, "moved"},  // not followed
         {200, "{\"value\":5.4}\n"},          {200, ""},
     };
@@ -155,14 +155,14 @@ TEST_F(CurlLive, EveryHttpStatusComesBackWithItsBody) {
         SCOPED_TRACE(expected.status);
         service.script("/api/v1/current", {{static_cast<int>(expected.status), expected.body}});
         EXPECT_EQ(fake.net.request("/api/v1/current"), expected);
-        EXPECT_EQ(fake.net.working(), Net::Route{});
+        EXPECT_EQ(fake.net.working(), ServiceClient::Route{});
     }
 }
 
 // Only a transfer curl finished is an answer: curl's failure (its exit status) gives no result at
 // all, as a curl that cannot start does, whatever it wrote.
 TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
-    Net net{fake.settings, processes, fake.interfaces, CurlOptions{.transferLimitSeconds = 1}};
+    ServiceClient net{fake.settings, processes, fake.interfaces, CurlOptions{.transferLimitSeconds = 1}};
     SilentListener silent;
     struct Case {
         const char* name;
@@ -212,7 +212,7 @@ TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
 TEST_F(CurlLive, CurlThatCannotStartGivesNothing) {
     for (const std::string& program : {std::string("/nonexistent/curl"), service.caFile(), std::string("/tmp")}) {
         SCOPED_TRACE(program);
-        Net net{fake.settings, processes, fake.interfaces, CurlOptions{.executable = program}};
+        ServiceClient net{fake.settings, processes, fake.interfaces, CurlOptions{.executable = program}};
         EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     EXPECT_TRUE(service.requests().empty());
@@ -253,7 +253,7 @@ TEST_F(CurlLive, TokenIsNeverOnTheCommandLineNorInTheEnvironment) {
     const std::string commandLine = fileContent("/proc/" + children[0] + "/cmdline");
     const std::string environment = fileContent("/proc/" + children[0] + "/environ");
 
-    EXPECT_EQ(request.get(), (Net::Response{200, "{}"}));
+    EXPECT_EQ(request.get(), (ServiceClient::Response{200, "{}"}));
     EXPECT_NE(commandLine.find(service.url() + "/api/v1/auth/login"), std::string::npos);
     for (const std::string& secret : {token, std::string("pw-77")}) {
         EXPECT_EQ(commandLine.find(secret), std::string::npos);

@@ -1,4 +1,4 @@
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 #include <algorithm>
 
@@ -9,20 +9,21 @@
 namespace glucolamp {
 namespace {
 
-void addOnce(std::vector<Net::Route>& routes, Net::Route route) {
+void addOnce(std::vector<ServiceClient::Route>& routes, ServiceClient::Route route) {
     if (std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(std::move(route));
 }
 
 }  // namespace
 
-Net::Net(Settings& settings, ChildProcess& processes, InterfaceList& interfaces, CurlOptions options)
+ServiceClient::ServiceClient(Settings& settings, ChildProcess& processes, InterfaceList& interfaces,
+                             CurlOptions options)
     : settings_(settings), processes_(processes), interfaces_(interfaces), options_(std::move(options)) {}
 
 // The remembered route first, then the system's default, then each physical interface;
 // no route twice. A service on this machine is reached through the loopback device whatever a
 // request is bound to, so it is asked on the default route alone: a try bound to a network card
 // can only wait for the transfer limit.
-std::vector<Net::Route> Net::candidates() {
+std::vector<ServiceClient::Route> ServiceClient::candidates() {
     std::vector<Route> routes;
     if (isLoopbackAddress(settings_.url())) return {Route{}};
     if (auto remembered = working()) routes.push_back(*remembered);
@@ -31,12 +32,13 @@ std::vector<Net::Route> Net::candidates() {
     return routes;
 }
 
-Net::Result Net::request(const std::string& path, const std::optional<std::string>& body, Cancellable* cancel) {
+ServiceClient::Result ServiceClient::request(const std::string& path, const std::optional<std::string>& body,
+                                             Cancellable* cancel) {
     return requestWithToken(settings_.token(), path, body, cancel);
 }
 
-Net::Result Net::requestWithToken(const std::string& token, const std::string& path,
-                                  const std::optional<std::string>& body, Cancellable* cancel) {
+ServiceClient::Result ServiceClient::requestWithToken(const std::string& token, const std::string& path,
+                                                      const std::optional<std::string>& body, Cancellable* cancel) {
     for (const auto& route : candidates()) {
         if (cancel && cancel->cancelled()) return std::nullopt;
         auto result = curl(token, path, body, route.interfaceName, cancel);
@@ -49,7 +51,7 @@ Net::Result Net::requestWithToken(const std::string& token, const std::string& p
     return std::nullopt;
 }
 
-std::optional<Net::Route> Net::working() const {
+std::optional<ServiceClient::Route> ServiceClient::working() const {
     return working_;
 }
 

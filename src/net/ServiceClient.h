@@ -22,12 +22,13 @@ struct CurlOptions {
     int transferLimitSeconds = 15;  // the limit of one transfer
 };
 
-// Every exchange with the service. A request tries its routes in turn (the remembered one,
-// the system's default route, each physical interface) until one gets an HTTP answer, and
-// remembers that route for the rest of its life. The address and the token are read from the
-// settings at every request, unless the caller hands in the token. One caller at a time (the
-// application makes every request on its work queue); what it is given must outlive it.
-class Net {
+// The glucose service's HTTP client, over curl: every exchange with the service. A request tries
+// its routes in turn (the remembered one, the system's default route, each physical interface)
+// until one gets an HTTP answer, and remembers that route for the rest of its life. The address
+// and the token are read from the settings at every request, unless the caller hands in the
+// token. One caller at a time (the application makes every request on its work queue); what it
+// is given must outlive it.
+class ServiceClient {
 public:
     struct Response {
         std::int64_t status = 0;
@@ -52,9 +53,9 @@ public:
     // answer.
     static constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
 
-    Net(Settings& settings, ChildProcess& processes, InterfaceList& interfaces, CurlOptions options = {});
-    Net(const Net&) = delete;
-    Net& operator=(const Net&) = delete;
+    ServiceClient(Settings& settings, ChildProcess& processes, InterfaceList& interfaces, CurlOptions options = {});
+    ServiceClient(const ServiceClient&) = delete;
+    ServiceClient& operator=(const ServiceClient&) = delete;
 
     // Blocks until a route has answered or all have failed. A body makes the request a POST.
     // The token is read from the settings once, for every route. Cancelling `cancel` stops the
