@@ -10,7 +10,7 @@
 
 #include "linux/DesktopNotifier.h"
 #include "linux/SecretServiceStore.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "reading/Reading.h"
 #include "support/HungBusPeer.h"
 #include "support/PrivateBus.h"
@@ -49,7 +49,7 @@ BENCHMARK(BM_PostToAHungNotificationServer)->Iterations(16)->Unit(benchmark::kMi
 // Parsing and converting the largest answer read, on the main thread in the poll.
 void BM_ReadingFromTheLargestAnswer(benchmark::State& state) {
     std::string body = R"({"value":5.4,"status":"норма","ts":1800000000,"pad":")";
-    body += std::string(Net::kMaxBodyBytes - body.size() - 2, 'x') + "\"}";
+    body += std::string(ServiceClient::kMaxBodyBytes - body.size() - 2, 'x') + "\"}";
     for (auto _ : state) benchmark::DoNotOptimize(readingFromBody(body));
 }
 BENCHMARK(BM_ReadingFromTheLargestAnswer)->Unit(benchmark::kMillisecond);

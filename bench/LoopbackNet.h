@@ -6,13 +6,13 @@
 #include "fake/FakeSettingsStore.h"
 #include "linux/SpawnedProcess.h"
 #include "linux/SystemInterfaces.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 
 namespace glucolamp::bench {
 
-// Net signed in to the sample service on loopback as the request benchmarks measure it: the
+// ServiceClient signed in to the sample service on loopback as the request benchmarks measure it: the
 // real curl and interface list, settings and keyring in memory.
 struct LoopbackNet {
     LoopbackNet(test::SampleService& service, const std::string& token) {
@@ -26,7 +26,7 @@ struct LoopbackNet {
     SpawnedProcess processes;
     SystemInterfaces interfaces;
     Settings settings{store, secrets};
-    Net net{settings, processes, interfaces};
+    ServiceClient net{settings, processes, interfaces};
 };
 
 }  // namespace glucolamp::bench

@@ -1,4 +1,4 @@
-// What Net adds to one request: a Net::request of the current reading over loopback HTTPS
+// What ServiceClient adds to one request: a ServiceClient::request of the current reading over loopback HTTPS
 // against a bare curl run of the same request (token on its command line, output discarded).
 // Prints the ratio of the two medians.
 #include <benchmark/benchmark.h>
@@ -16,7 +16,7 @@ using namespace glucolamp;
 
 constexpr const char* kToken = "bench-token";
 test::SampleService* gService = nullptr;
-Net* gNet = nullptr;
+ServiceClient* gNet = nullptr;
 
 void NetRequest(benchmark::State& state) {
     for (auto _ : state) {
@@ -29,7 +29,7 @@ void BareCurl(benchmark::State& state) {
     const std::string header = std::string("Authorization: Bearer ") + kToken;
     const std::string address = gService->url() + "/api/v1/current";
     Spawn::Request curl;
-    curl.args = {Net::kCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
+    curl.args = {CurlOptions::kSystemCurl, "-s", "-m", "15", "-o", "/dev/null", "-H", header, address};
     for (auto _ : state) {
         const auto pid = Spawn::start(curl);
         if (!pid) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (reporter.medians.count("NetRequest") && reporter.medians.count("BareCurl"))
-        std::cout << "Net::request / bare curl, ratio of medians: "
+        std::cout << "ServiceClient::request / bare curl, ratio of medians: "
                   << reporter.medians["NetRequest"] / reporter.medians["BareCurl"] << "\n";
     return 0;
 }

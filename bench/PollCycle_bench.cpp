@@ -59,7 +59,7 @@ void BM_PollWork(benchmark::State& state) {
 BENCHMARK(BM_PollWork);
 
 #if GLUCOLAMP_BENCH_LOOPBACK
-// One request of the current reading through Net: the real curl, HTTPS on loopback against the
+// One request of the current reading through ServiceClient: the real curl, HTTPS on loopback against the
 // sample service, the real interface list.
 void BM_NetRequestLoopback(benchmark::State& state) {
     test::SampleService service;
@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& s = reporter.seconds;
     if (s.count("BM_PollWork") && s.count("BM_NetRequestLoopback"))
-        std::printf("one Net::request on loopback costs %.0f poll cycles' own work (%.1f ms against %.1f us)\n",
-                    s.at("BM_NetRequestLoopback") / s.at("BM_PollWork"), s.at("BM_NetRequestLoopback") * 1e3,
-                    s.at("BM_PollWork") * 1e6);
+        std::printf(
+            "one ServiceClient::request on loopback costs %.0f poll cycles' own work (%.1f ms against %.1f us)\n",
+            s.at("BM_NetRequestLoopback") / s.at("BM_PollWork"), s.at("BM_NetRequestLoopback") * 1e3,
+            s.at("BM_PollWork") * 1e6);
     benchmark::Shutdown();
 }

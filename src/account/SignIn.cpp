@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/JsonDepth.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "net/WebAddress.h"
 #include "settings/Settings.h"
 
@@ -18,14 +18,14 @@ constexpr const char* kNoConnection = "Нет связи с сервером. П
 constexpr const char* kWrongCredentials = "Неверная почта или пароль.";
 constexpr const char* kCheckCredentials = "Проверьте почту и пароль (не короче 8 символов).";
 
-// What one answer means: a token ends the loop (an empty one stores nothing), otherwise the
-// message for the next attempt.
-struct Verdict {
-    std::optional<std::string> token;
-    std::string message;
-};
+// Spaces (every space separator) and the tab; an undecodable byte is not one.
+bool isSpaceOrTab(utf8proc_int32_t c) {
+    return c == '\t' || (c >= 0 && utf8proc_category(c) == UTF8PROC_CATEGORY_ZS);
+}
 
-Verdict judge(const Net::Result& result) {
+}  // namespace
+
+SignIn::Verdict SignIn::judge(const ServiceClient::Result& result) {
     if (!result) return {std::nullopt, kNoConnection};
     if (result->status == 401) return {std::nullopt, kWrongCredentials};
     if (result->status == 200) {
@@ -38,7 +38,7 @@ Verdict judge(const Net::Result& result) {
     return {std::nullopt, kCheckCredentials};
 }
 
-SignInForm form(const std::string& message, const std::string& email) {
+SignInForm SignIn::form(const std::string& message, const std::string& email) {
     SignInForm f;
     f.title = "Glucolamp — вход";
     f.message = message;
@@ -47,20 +47,14 @@ SignInForm form(const std::string& message, const std::string& email) {
     f.passwordPlaceholder = "Пароль";
     f.signInButton = "Войти";
     f.cancelButton = "Отмена";
+    f.signingIn = "Вход…";
     f.focusPassword = !email.empty();  // the known e-mail needs only its password
     return f;
 }
 
-// Spaces (every space separator) and the tab; an undecodable byte is not one.
-bool isSpaceOrTab(utf8proc_int32_t c) {
-    return c == '\t' || (c >= 0 && utf8proc_category(c) == UTF8PROC_CATEGORY_ZS);
-}
-
-}  // namespace
-
-std::string SignIn::hint() {
+std::string SignIn::hint(const std::string& url) {
     // The cabinet of the service the requests go to: the stored address, else the built-in one.
-    return "Тот же аккаунт, что в личном кабинете " + hostOf(settings_.url()) + ".";
+    return "Тот же аккаунт, что в личном кабинете " + hostOf(url) + ".";
 }
 
 std::string SignIn::trimmedEmail(std::string_view typed) {
@@ -87,26 +81,6 @@ std::string SignIn::requestBody(const std::string& email, const std::string& pas
     // received, kept on the wire because a service may check it.
     const nlohmann::json body = {{"email", email}, {"password", password}, {"device", "Mac"}};
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string SignIn::run() {
-    dialog_.bringToFront();
-    std::string message = hint();
-    // The e-mail as last typed; it is also stored, but a refused write must not swap in an
-    // older address for the one the user typed.
-    std::string email = settings_.email();
-    for (;;) {
-        const SignInAnswer answer = dialog_.run(form(message, email));
-        if (!answer.signIn) return {};
-        email = trimmedEmail(answer.email);
-        settings_.setEmail(email);
-        // This request holds the window's thread, which never waits on the keyring as well: it
-        // carries the token as last read.
-        const Verdict verdict = judge(net_.requestWithToken(settings_.lastKnownToken(), "/api/v1/auth/login",
-                                                            requestBody(email, answer.password)));
-        if (verdict.token) return *verdict.token;
-        message = verdict.message;
-    }
 }
 
 }  // namespace glucolamp

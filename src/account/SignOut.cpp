@@ -1,10 +1,10 @@
 #include "account/SignOut.h"
 
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 namespace glucolamp {
 
-void signOutOfService(Net& net, WorkQueue& work, MainQueue& main, std::function<void()> afterwards) {
+void signOutOfService(ServiceClient& net, WorkQueue& work, MainQueue& main, std::function<void()> afterwards) {
     // The second item below holds what `afterwards` holds until this one has run.
     work.submit([&net] { net.request("/api/v1/auth/logout", std::string("{}")); });
     // A second item, so that the final step is posted only once the request has finished,

@@ -6,12 +6,12 @@
 
 namespace glucolamp {
 
-class Net;
+class ServiceClient;
 
 // Tells the service that the token is no longer wanted, on the work queue behind whatever is
 // queued there (so that request and those before it still carry the token), then runs
 // `afterwards` on the main queue. The answer is not looked at: sign-out always completes.
 // `net` must live until `afterwards` has run.
-void signOutOfService(Net& net, WorkQueue& work, MainQueue& main, std::function<void()> afterwards);
+void signOutOfService(ServiceClient& net, WorkQueue& work, MainQueue& main, std::function<void()> afterwards);
 
 }  // namespace glucolamp

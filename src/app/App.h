@@ -11,7 +11,7 @@
 #include "app/BackOnlineRetry.h"
 #include "badge/Badge.h"
 #include "chart/Chart.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "platform/Platform.h"
 #include "reading/Reading.h"
 #include "settings/Settings.h"
@@ -95,7 +95,7 @@ private:
     struct PollReport {
         KeyringAnswer keyring = KeyringAnswer::NoAnswer;
         bool hadToken = false;
-        std::optional<Net::Result> answer;  // nothing: no request was made
+        std::optional<ServiceClient::Result> answer;  // nothing: no request was made
     };
 
     void poll();
@@ -109,7 +109,13 @@ private:
     void render();
     std::string statusText() const;
     void loadHistory();
-    void showSignIn();
+    // The sign-in dialog loop: a form with the message, the answer's request on the work queue,
+    // its result judged on the main thread (a new form with the reason, or the token stored).
+    void askToSignIn(const std::string& message, const std::string& email);
+    void signInAnswered(const SignInAnswer& answer);
+    void applySignIn(const ServiceClient::Result& result, const std::string& email);
+    // The dialog is gone: the token (none when cancelled) is stored and the poll follows.
+    void endSignIn(const std::string& token);
     // Rebuilds the menu and pops it up just under the badge's left corner.
     void popUpMenuUnderBadge();
     void checkAlerts();
@@ -126,7 +132,7 @@ private:
     // A copy: the front end's own Platform value may go before the last task holding the App.
     const Platform platform_;
     Settings settings_;
-    Net net_;
+    ServiceClient net_;
     Chart chart_;
     Badge badge_;
     AppState state_;
@@ -136,6 +142,8 @@ private:
     std::optional<bool> badgeOnScreen_;  // what placeBadge last did; nothing before the start
     bool signInShown_ = false;           // the sign-in dialog has been open in this run
     bool signingIn_ = false;             // the sign-in dialog is open now
+    // The sign-in request under way; cancelling it stops it.
+    std::shared_ptr<Cancellable> signInRequest_;
     bool activateAfterStart_ = false;
     bool promptRecheckPosted_ = false;
 };

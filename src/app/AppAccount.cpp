@@ -5,16 +5,71 @@
 // Sign-in and sign-out.
 namespace glucolamp {
 
-void App::showSignIn() {
+void App::signIn() {
+    if (signingIn_) {  // one dialog at a time: the open one comes forward
+        platform_.dialog.bringToFront();
+        return;
+    }
     signInShown_ = true;
     signingIn_ = true;
-    const std::string token = SignIn(platform_.dialog, settings_, net_).run();
-    signingIn_ = false;
-    if (!token.empty()) writeToken(token);
+    platform_.dialog.bringToFront();
+    askToSignIn(SignIn::hint(settings_.url()), settings_.email());
 }
 
-void App::signIn() {
-    showSignIn();
+void App::askToSignIn(const std::string& message, const std::string& email) {
+    platform_.dialog.open(SignIn::form(message, email), [weak = weak_from_this()](const SignInAnswer& answer) {
+        if (auto self = weak.lock()) self->signInAnswered(answer);
+    });
+}
+
+// The request goes to the work queue, behind whatever is queued there, and its result comes
+// back to the main queue; meanwhile the dialog shows that it is signing in and every window
+// answers.
+void App::signInAnswered(const SignInAnswer& answer) {
+    if (!signingIn_) return;
+    if (!answer.signIn) {
+        // Cancelled, also while the request was under way: it stops (its curl is killed) and its
+        // answer, should one have come, is neither shown nor stored.
+        if (signInRequest_) signInRequest_->cancel();
+        signInRequest_.reset();
+        endSignIn({});
+        return;
+    }
+    if (signInRequest_) return;  // one request at a time
+    // The e-mail as typed goes with the request to the next form: it is stored as well, but a
+    // refused write must not swap in an older address for the one the user typed.
+    std::string email = SignIn::trimmedEmail(answer.email);
+    settings_.setEmail(email);
+    std::string body = SignIn::requestBody(email, answer.password);
+    auto request = std::make_shared<Cancellable>();
+    signInRequest_ = request;
+    platform_.work.submit([self = shared_from_this(), request = std::move(request), email = std::move(email),
+                           body = std::move(body)]() mutable {
+        ServiceClient::Result result = self->net_.request(SignIn::kPath, body, request.get());
+        // The App travels on to the main queue, so its last reference never drops on the worker.
+        MainQueue& main = self->platform_.main;
+        main.post([self = std::move(self), request = std::move(request), email = std::move(email),
+                   result = std::move(result)] {
+            if (self->signInRequest_ != request) return;  // cancelled meanwhile
+            self->signInRequest_.reset();
+            self->applySignIn(result, email);
+        });
+    });
+}
+
+void App::applySignIn(const ServiceClient::Result& result, const std::string& email) {
+    const SignIn::Verdict verdict = SignIn::judge(result);
+    if (!verdict.token) {
+        askToSignIn(verdict.message, email);
+        return;
+    }
+    platform_.dialog.close();
+    endSignIn(*verdict.token);
+}
+
+void App::endSignIn(const std::string& token) {
+    signingIn_ = false;
+    if (!token.empty()) writeToken(token);
     poll();  // signed in: the poll starts at once; cancelled: it shows the signed-out text
 }
 

@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "chart/History.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 // Loading the chart's history.
 namespace glucolamp {
@@ -34,7 +34,7 @@ void applyHistory(Chart& chart, HistoryLoad load) {
 void App::loadHistory() {
     const std::int64_t hours = chart_.hours();
     platform_.work.submit([self = shared_from_this(), hours] {
-        const Net::Result result = self->net_.request("/api/v1/history?hours=" + std::to_string(hours));
+        const ServiceClient::Result result = self->net_.request("/api/v1/history?hours=" + std::to_string(hours));
         HistoryLoad load{hours, result.has_value(), result ? result->status : 0, {}};
         if (result) load.points = historyFromAnswer(result->status, result->body);
         self->platform_.main.post(

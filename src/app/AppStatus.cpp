@@ -7,7 +7,7 @@
 namespace glucolamp {
 namespace {
 
-std::optional<PollAnswer> answerOf(const Net::Result& result) {
+std::optional<PollAnswer> answerOf(const ServiceClient::Result& result) {
     if (!result) return std::nullopt;
     return PollAnswer{result->status, result->body};
 }
@@ -81,7 +81,7 @@ void App::applyPoll(const PollReport& report) {
         render();
         return;
     }
-    const Net::Result& result = *report.answer;
+    const ServiceClient::Result& result = *report.answer;
     if (const auto delay = backOnlineRetry_.pollEnded(result.has_value())) {
         platform_.main.postAfter(*delay, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->poll();

@@ -1,39 +1,25 @@
 #include "desktop/QuitSignals.h"
 
+#include <glib-unix.h>
+#include <glib.h>
+
 #include <csignal>
 
 namespace glucolamp {
-namespace {
 
-sigset_t quitSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal);
-    return set;
+QuitSignals::QuitSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sources_.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer self) -> gboolean {
+                static_cast<QuitSignals*>(self)->onSignal_();
+                return G_SOURCE_CONTINUE;
+            },
+            this));
 }
-
-}  // namespace
-
-void QuitSignals::blockInEveryThread() {
-    const sigset_t set = quitSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-QuitSignals::QuitSignals(std::function<void()> onSignal)
-    : thread_([this, onSignal = std::move(onSignal)] {
-          const sigset_t set = quitSignals();
-          for (;;) {
-              int received = 0;
-              if (sigwait(&set, &received) != 0) continue;
-              if (stopping_) return;
-              onSignal();
-          }
-      }) {}
 
 QuitSignals::~QuitSignals() {
-    stopping_ = true;
-    pthread_kill(thread_.native_handle(), SIGTERM);  // taken by its own sigwait
-    thread_.join();
+    for (unsigned source : sources_) g_source_remove(source);
 }
 
 }  // namespace glucolamp

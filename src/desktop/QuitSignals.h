@@ -1,30 +1,24 @@
 #pragma once
 
-#include <pthread.h>
-
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <vector>
 
 namespace glucolamp {
 
-// SIGTERM (a session logging out), SIGINT and SIGHUP, taken by a thread of their own with
-// sigwait, so that they are heard even while the GUI thread is busy (a sign-in request runs on
-// it). blockInEveryThread() must come first, before any thread is started.
+// SIGTERM (a session logging out), SIGINT and SIGHUP, heard on GLib's default main context,
+// which Qt's event loop runs (its nested loops too): onSignal runs there, on the main thread,
+// once per signal. While this lives the three no longer end the process by their default action;
+// once it is gone they do again.
 class QuitSignals {
 public:
-    // Blocks the three signals in the calling thread and so in every thread it starts later.
-    static void blockInEveryThread();
-
-    // onSignal runs on the signal thread, once per signal received.
     explicit QuitSignals(std::function<void()> onSignal);
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    std::atomic<bool> stopping_ = false;
-    std::thread thread_;
+    std::function<void()> onSignal_;
+    std::vector<unsigned> sources_;
 };
 
 }  // namespace glucolamp

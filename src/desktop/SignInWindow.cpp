@@ -31,35 +31,31 @@ QLineEdit* field(const std::string& placeholder, QWidget* parent) {
 
 SignInWindow::SignInWindow(const SignInForm& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QString::fromStdString(form.title));
-    setModal(true);
-
-    auto* title = plainLabel(form.title, this);
-    QFont bold = title->font();
+    title_ = plainLabel(form.title, this);
+    QFont bold = title_->font();
     bold.setBold(true);
-    title->setFont(bold);
+    title_->setFont(bold);
     message_ = plainLabel(form.message, this);
     message_->setObjectName(QStringLiteral("message"));
 
     email_ = field(form.emailPlaceholder, this);
     email_->setObjectName(QStringLiteral("email"));
-    email_->setText(QString::fromStdString(form.email));
     password_ = field(form.passwordPlaceholder, this);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
 
     auto* buttons = new QDialogButtonBox(this);
-    signIn_ = buttons->addButton(QString::fromStdString(form.signInButton), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(QString::fromStdString(form.cancelButton), QDialogButtonBox::RejectRole);
+    signIn_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    cancel_ = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     signIn_->setDefault(true);
     signIn_->setAutoDefault(true);
     cancel_->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SignInWindow::startSigningIn);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(title);
+    layout->addWidget(title_);
     layout->addWidget(message_);
     layout->addSpacing(4);
     layout->addWidget(email_);
@@ -68,7 +64,36 @@ SignInWindow::SignInWindow(const SignInForm& form, QWidget* parent)
     layout->addSpacing(6);
     layout->addWidget(buttons);
 
+    showForm(form);
+}
+
+void SignInWindow::showForm(const SignInForm& form) {
+    signingIn_ = false;
+    signingInText_ = form.signingIn;
+    setWindowTitle(QString::fromStdString(form.title));
+    title_->setText(QString::fromStdString(form.title));
+    message_->setText(QString::fromStdString(form.message));
+    email_->setText(QString::fromStdString(form.email));
+    password_->clear();
+    signIn_->setText(QString::fromStdString(form.signInButton));
+    cancel_->setText(QString::fromStdString(form.cancelButton));
+    setFieldsEnabled(true);
     (form.focusPassword ? password_ : email_)->setFocus(Qt::OtherFocusReason);
+}
+
+void SignInWindow::setFieldsEnabled(bool enabled) {
+    email_->setEnabled(enabled);
+    password_->setEnabled(enabled);
+    signIn_->setEnabled(enabled);
+}
+
+void SignInWindow::startSigningIn() {
+    if (signingIn_) return;
+    signingIn_ = true;
+    message_->setText(QString::fromStdString(signingInText_));
+    setFieldsEnabled(false);
+    cancel_->setFocus(Qt::OtherFocusReason);  // Escape and Space still reach it
+    emit signInChosen();
 }
 
 void SignInWindow::showEvent(QShowEvent* event) {

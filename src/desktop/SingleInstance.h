@@ -36,9 +36,9 @@ public:
 
     // Exports the object, then asks for the name.
     Claim claim();
-    // Asks the name's owner to show itself, without waiting for it to do so (it may be busy
-    // with a sign-in request for many seconds). True when the owner was still there when the
-    // request reached the bus; false when it has gone meanwhile (claim again then).
+    // Asks the name's owner to show itself, without waiting for it to do so. True when the owner
+    // was still there when the request reached the bus; false when it has gone meanwhile (claim
+    // again then).
     bool askRunningToShow();
 
     // What a Show() does here. A Show() that came before the handler was set runs it at once.

@@ -54,8 +54,6 @@ int main(int argc, char** argv) {
         std::cerr << kNoDisplay << std::endl;
         return 1;
     }
-    // Before Qt starts any thread of its own, so that only the signal thread takes them.
-    QuitSignals::blockInEveryThread();
     // The badge must stay where the user put it and above other windows, which Wayland does not
     // let a client ask for; under XWayland it can. The user's own choice of platform stands.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -132,11 +130,11 @@ int main(int argc, char** argv) {
         if (auto a = weak.lock()) a->activate();
     });
 
-    // A session logging out, Ctrl-C, a closed terminal: a request under way is stopped at once
-    // (also the sign-in request, which holds the GUI thread), then the event loop ends.
-    QuitSignals quitSignals([&services] {
+    // A session logging out, Ctrl-C, a closed terminal: a request under way (a sign-in's too) is
+    // stopped at once, then the event loop ends.
+    QuitSignals quitSignals([&services, &application] {
         services.processes.stopAll();
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        application.quit();
     });
 
     // The start-up sequence runs once the event loop does, as the sign-in dialog needs one.

@@ -141,7 +141,18 @@ private:
 TerminalSignInDialog::TerminalSignInDialog(int inputFd, std::string terminalPath)
     : inputFd_(inputFd), terminalPath_(std::move(terminalPath)) {}
 
-SignInAnswer TerminalSignInDialog::run(const SignInForm& form) {
+void TerminalSignInDialog::open(const SignInForm& form, Answered answered) {
+    const SignInAnswer answer = ask(form);
+    if (answer.signIn) writeToTerminal(printable(form.signingIn) + "\n");
+    answered(answer);
+}
+
+void TerminalSignInDialog::writeToTerminal(const std::string& text) const {
+    const Terminal terminal(terminalPath_);
+    if (terminal.usable()) terminal.write(text);
+}
+
+SignInAnswer TerminalSignInDialog::ask(const SignInForm& form) {
     if (!isatty(inputFd_)) return SignInAnswer{};
     const Terminal terminal(terminalPath_);
     if (!terminal.usable()) return SignInAnswer{};

@@ -198,6 +198,7 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
         std::lock_guard lock(mutex_);
         if (stopping_) return std::nullopt;
     }
+    if (run.cancel && run.cancel->cancelled()) return std::nullopt;
     auto input = makePipe();
     auto output = makePipe();
     if (!input || !output) return std::nullopt;
@@ -214,6 +215,20 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
         }
     } tracking{*this, *pid, track(*pid)};
     if (!tracking.tracked) return std::nullopt;  // stopping began while it was spawned
+    // A cancel kills the child until it is detached, which comes before the child is reaped,
+    // whichever way this run ends: its ID is still its own.
+    struct Attachment {
+        Cancellable* cancel = nullptr;
+        void detach() {
+            if (cancel) cancel->detach();
+            cancel = nullptr;
+        }
+        ~Attachment() { detach(); }
+    } attachment;
+    if (run.cancel) {
+        if (!run.cancel->attach([pid = *pid] { ::kill(pid, SIGKILL); })) return std::nullopt;
+        attachment.cancel = run.cancel;
+    }
     // Only the child holds these ends now, so end of file and a broken pipe come when it exits.
     input->read.reset();
     output->write.reset();
@@ -224,7 +239,9 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
     if (!exchange(input->write, output->read, run.input, run.outputLimit, out)) return std::nullopt;
     tracking.self.untrack(*pid);
     tracking.tracked = false;
+    attachment.detach();
     const int status = child.wait();
+    if (run.cancel && run.cancel->cancelled()) return std::nullopt;  // cut short: not a whole output
     if (run.onlyOnSuccess && (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) return std::nullopt;
     std::lock_guard lock(mutex_);
     if (stopping_) return std::nullopt;  // stopped midway: what it wrote is not a whole answer

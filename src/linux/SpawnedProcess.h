@@ -19,6 +19,7 @@ namespace glucolamp {
 // - standard error on /dev/null; default signal handling and an empty signal mask in the child;
 // - an output limit: a child that writes more is killed, and the run gives nothing;
 // - a run that asks for success gives nothing when the program fails;
+// - a run's Cancellable: cancelling kills its child, and the run gives nothing;
 // - calls from several threads at once.
 // Guarantees: the child holds no descriptor but its standard three (everything else is closed
 // at spawn, whoever opened it); the child is always reaped; no thread is started.

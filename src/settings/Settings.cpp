@@ -99,11 +99,6 @@ Settings::TokenRead Settings::readToken() {
     return {found.reason, knownToken_};
 }
 
-std::string Settings::lastKnownToken() {
-    std::lock_guard lock(knownTokenMutex_);
-    return knownToken_;
-}
-
 void Settings::setToken(const std::string& value) {
     if (value.empty()) {
         // Whether or not the item went, this token is not to be used again.

@@ -59,9 +59,6 @@ public:
         std::string token;
     };
     TokenRead readToken();
-    // The token last known to be in the keyring, without asking it: for a caller that must
-    // not wait on the keyring.
-    std::string lastKnownToken();
 
 private:
     void knowToken(std::string value);

@@ -4,12 +4,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/App.h"
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
+#include "linux/ThreadWorkQueue.h"
+#include "net/ServiceClient.h"
 #include "support/SampleService.h"
 
 namespace glucolamp {
@@ -53,8 +57,8 @@ protected:
 TEST_F(AccountAgainstService, TheDemoAccountSignsInAndItsTokenIsAccepted) {
     fake.dialog.queueSignIn(std::string("  ") + kDemoEmail + "\t", kDemoPassword);
     app->signIn();
+    fake.settle();  // the request, the token's write and the poll that the login action started
     EXPECT_EQ(fake.dialog.forms.size(), 1u);
-    fake.settle();  // the token's write and the poll that the login action started
     const std::string token = fake.settings.token();
     ASSERT_FALSE(token.empty());
     EXPECT_EQ(fake.settings.email(), kDemoEmail);
@@ -80,6 +84,7 @@ TEST_F(AccountAgainstService, TheServicesRefusalsAndSilenceBecomeTheDialogsMessa
     };
     fake.dialog.queueSignIn(kDemoEmail, kDemoPassword);
     app->signIn();
+    fake.settle();
     ASSERT_EQ(fake.dialog.forms.size(), 4u);
     EXPECT_EQ(fake.dialog.forms[1].message, "Проверьте почту и пароль (не короче 8 символов).");
     EXPECT_EQ(fake.dialog.forms[2].message, "Неверная почта или пароль.");
@@ -91,10 +96,58 @@ TEST_F(AccountAgainstService, ThePasswordReachesTheServiceUnchanged) {
     const std::string password = "  \"quoted\" back\\slash \\\" ёж\t";
     fake.dialog.queueSignIn(kDemoEmail, password);
     app->signIn();
+    fake.settle();
     const auto logins = requestsTo("/api/v1/auth/login");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(logins[0].body).at("password"), password);
     EXPECT_EQ(fake.dialog.forms.back().message, "Неверная почта или пароль.");
+}
+
+// The service holds its answer to the sign-in, far past any wait here (and curl's own limit is
+// set past the hold): the request runs on the worker thread, and the user's cancel kills its
+// curl, which frees the worker at once; nothing is stored or shown, and the poll that follows
+// shows the signed-out text.
+TEST(AccountHeldByService, CancelStopsTheHeldSignIn) {
+    test::SampleService service;
+    SpawnedProcess curl;
+    ThreadWorkQueue worker;
+    fake::FakePlatform fake{fake::RealBackends{.processes = &curl, .work = &worker}};
+    // The worker ends before the fakes go: the tasks it drops hold the App, which uses them.
+    struct StopFirst {
+        SpawnedProcess& curl;
+        ThreadWorkQueue& worker;
+        ~StopFirst() {
+            curl.stopAll();
+            worker.shutdown();
+        }
+    } stopFirst{curl, worker};
+    fake.settings.setUrl(service.url());
+    service.script("/api/v1/auth/login", {test::ScriptedAnswer{200, R"({"token":"tk-held"})", 300'000}});
+    auto app = App::create(fake.platform, CurlOptions{.transferLimitSeconds = 600});
+    // Waits until the worker has run everything queued so far and the main queue is idle.
+    const auto drain = [&] {
+        for (;;) {
+            std::promise<void> idle;
+            worker.submit([&idle] { idle.set_value(); });
+            if (idle.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) return false;
+            if (fake.main.runPending() == 0) return true;
+        }
+    };
+
+    fake.dialog.queueSignIn(kDemoEmail, kDemoPassword);
+    app->signIn();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (service.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(service.requests().size(), 1u) << "the sign-in reached the service";
+    EXPECT_TRUE(fake.dialog.signingIn);
+
+    fake.dialog.cancel();
+    ASSERT_TRUE(drain()) << "the held request still holds the worker";
+    EXPECT_EQ(fake.dialog.forms.size(), 1u) << "no failure shown";
+    EXPECT_FALSE(fake.dialog.isOpen);
+    EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
 }
 
 TEST_F(AccountAgainstService, SignOutTellsTheServiceWithTheTokenAfterAQueuedPoll) {

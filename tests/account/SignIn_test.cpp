@@ -23,13 +23,21 @@ std::string answered(int status, const std::string& body) {
 }
 const std::string kNoAnswer = "\n000";
 
-// The sign-in dialog against a scripted curl: each run takes the next scripted output.
+bool isLogin(const ChildRun& run) {
+    return !run.args.empty() && test::endsWith(run.args.back(), "/api/v1/auth/login");
+}
+
+// The sign-in dialog against a scripted curl: each sign-in run takes the next scripted output;
+// the polls that follow get no answer.
 class SignInScripted : public ::testing::Test {
 protected:
     void SetUp() override {
         fake.processes.setScript([this](const ChildRun& run) -> std::optional<std::string> {
+            if (!isLogin(run)) return kNoAnswer;
+            if (!fake.work.running()) ++loginsOnMain;
             emailAtRequest.push_back(fake.settings.email());
             bodies.push_back(test::curlConfigValue(run.input, "data-binary").value_or("<none>"));
+            if (whileRunning) whileRunning(run);
             if (outputs.empty()) return kNoAnswer;
             auto next = outputs.front();
             outputs.pop_front();
@@ -41,12 +49,20 @@ protected:
         for (const auto& form : fake.dialog.forms) out.push_back(form.message);
         return out;
     }
+    std::vector<ChildRun> loginRuns() const {
+        std::vector<ChildRun> out;
+        for (const auto& run : fake.processes.runs())
+            if (isLogin(run)) out.push_back(run);
+        return out;
+    }
 
     fake::FakePlatform fake;
     std::shared_ptr<App> app = App::create(fake.platform);
     std::deque<std::optional<std::string>> outputs;
     std::vector<std::string> emailAtRequest;
     std::vector<std::string> bodies;
+    int loginsOnMain = 0;
+    std::function<void(const ChildRun&)> whileRunning;  // in the scripted curl, as it runs
 };
 
 struct OutcomeCase {
@@ -66,12 +82,14 @@ TEST_P(Outcomes, EachAnswerEndsTheLoopOrAsksAgainWithItsReason) {
     outputs.assign(c.outputs.begin(), c.outputs.end());
     for (std::size_t i = 0; i < c.outputs.size(); ++i) fake.dialog.queueSignIn("user@example.org", "password1");
     app->signIn();
-    EXPECT_EQ(fake.processes.runs().size(), c.outputs.size());
-    fake.settle();  // the token is stored on the work queue, and the poll follows
+    fake.settle();  // each request on the work queue, its result on the main one; then the poll
+    EXPECT_EQ(loginRuns().size(), c.outputs.size());
+    EXPECT_EQ(loginsOnMain, 0);
     EXPECT_EQ(messages(), c.messages);
     EXPECT_EQ(fake.settings.token(), c.token);
     EXPECT_EQ(fake.secrets.itemCount(), c.token.empty() ? 0u : 1u);
     EXPECT_EQ(fake.dialog.activations, 1);
+    EXPECT_FALSE(fake.dialog.isOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +123,7 @@ TEST_F(SignInScripted, FirstDialogWithNothingStored) {
     EXPECT_EQ(form.passwordPlaceholder, "Пароль");
     EXPECT_EQ(form.signInButton, "Войти");
     EXPECT_EQ(form.cancelButton, "Отмена");
+    EXPECT_EQ(form.signingIn, "Вход…");
 }
 
 // The hint names the cabinet the requests go to: the stored address's host, with its port,
@@ -116,8 +135,9 @@ TEST_F(SignInScripted, TheHintNamesTheHostOfTheStoredAddress) {
     };
     for (const auto& [url, host] : cases) {
         fake.settings.setUrl(url);
-        EXPECT_EQ(SignIn(fake.dialog, fake.settings, fake.net).hint(),
-                  std::string("Тот же аккаунт, что в личном кабинете ") + host + ".")
+        app->signIn();  // cancelled at once
+        fake.settle();
+        EXPECT_EQ(fake.dialog.forms.back().message, std::string("Тот же аккаунт, что в личном кабинете ") + host + ".")
             << url;
     }
 }
@@ -139,6 +159,8 @@ TEST_F(SignInScripted, TheLoginActionPollsAtOnceAfterSigningIn) {
     outputs.push_back(answered(200, R"({"token":"tk-1"})"));
     fake.dialog.queueSignIn("user@example.org", "password1");
     app->signIn();
+    fake.work.runNext();  // the request
+    fake.main.runPending();
     EXPECT_TRUE(app->state().polling);
     EXPECT_EQ(fake.work.pendingCount(), 2u) << "the token's write, then the poll that reads it";
 }
@@ -148,6 +170,7 @@ TEST_F(SignInScripted, TheEmailIsTrimmedOfSpacesAndTabsAndStoredBeforeTheRequest
     fake.dialog.queueSignIn(" \t user@example.org\u00a0\t ", "password1");
     app->signIn();
     EXPECT_EQ(fake.settings.email(), "user@example.org");
+    fake.settle();
     EXPECT_EQ(emailAtRequest, std::vector<std::string>{"user@example.org"});
     EXPECT_EQ(nlohmann::json::parse(bodies.at(0))["email"], "user@example.org");
     // The next dialog shows it, with the focus on the empty password field.
@@ -162,10 +185,11 @@ TEST_F(SignInScripted, ThePasswordReachesCurlsConfigUnchanged) {
     outputs.push_back(answered(200, R"({"token":"tk-1"})"));
     fake.dialog.queueSignIn("user@example.org", password);
     app->signIn();
+    fake.settle();
     ASSERT_EQ(bodies.size(), 1u);
     const auto body = nlohmann::json::parse(bodies[0]);
     EXPECT_EQ(body, (nlohmann::json{{"email", "user@example.org"}, {"password", password}, {"device", "Mac"}}));
-    const auto run = fake.processes.runs().at(0);
+    const auto run = loginRuns().at(0);
     EXPECT_TRUE(test::endsWith(run.args.back(), "/api/v1/auth/login"));
     EXPECT_EQ(run.input.find(password), std::string::npos);  // only ever escaped
 }
@@ -176,9 +200,66 @@ TEST_F(SignInScripted, AFailedEmailWriteStillSendsAndShowsWhatWasTyped) {
     outputs.push_back(answered(401, "{}"));
     fake.dialog.queueSignIn("new@example.org", "password1");
     app->signIn();
+    fake.settle();
     EXPECT_EQ(nlohmann::json::parse(bodies.at(0))["email"], "new@example.org");
     EXPECT_EQ(fake.dialog.forms.at(1).email, "new@example.org");
 }
+
+// The request waits on the work queue: the dialog stays up, signing in, and the main thread is
+// free; the login action or a second start meanwhile raises that dialog, never a second one.
+TEST_F(SignInScripted, WhileTheRequestIsUnderWayTheDialogIsSigningIn) {
+    outputs.push_back(answered(401, "{}"));
+    fake.dialog.queueSignIn("user@example.org", "password1");
+    app->signIn();
+    EXPECT_TRUE(fake.dialog.signingIn);
+    EXPECT_TRUE(loginRuns().empty());
+    EXPECT_EQ(fake.work.pendingCount(), 1u);
+    app->signIn();
+    EXPECT_EQ(fake.dialog.forms.size(), 1u);
+    EXPECT_EQ(fake.dialog.activations, 2);
+    fake.settle();
+    EXPECT_EQ(messages(), (std::vector<std::string>{kHint, kWrong}));
+}
+
+// Cancel while signing in: whenever it comes, the request stops (a running curl is told) and its
+// answer is neither stored nor shown; the poll then shows the signed-out text, and a new
+// sign-in works as ever.
+class CancelWhileSigningIn : public SignInScripted, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CancelWhileSigningIn, StopsTheRequestAndNothingIsStoredOrShown) {
+    const std::string when = GetParam();
+    outputs.push_back(answered(200, R"({"token":"tk-late"})"));
+    fake.dialog.queueSignIn("user@example.org", "password1");
+    bool runningCurlCancelled = false;
+    if (when == "WhileCurlRuns")
+        whileRunning = [&](const ChildRun& run) {
+            fake.dialog.cancel();
+            runningCurlCancelled = run.cancel && run.cancel->cancelled();
+        };
+    app->signIn();
+    if (when == "BeforeTheRequestRuns") fake.dialog.cancel();
+    fake.work.runNext();
+    if (when == "AfterTheAnswerIsBack") fake.dialog.cancel();
+    fake.settle();
+    EXPECT_EQ(messages(), std::vector<std::string>{kHint});
+    EXPECT_FALSE(fake.dialog.isOpen);
+    EXPECT_EQ(fake.settings.token(), "");
+    EXPECT_EQ(fake.secrets.itemCount(), 0u);
+    EXPECT_EQ(app->state().lastError, "войдите в аккаунт");
+    EXPECT_EQ(loginRuns().size(), when == "BeforeTheRequestRuns" ? 0u : 1u);
+    EXPECT_EQ(runningCurlCancelled, when == "WhileCurlRuns") << "the cancel reaches the running curl";
+
+    whileRunning = nullptr;
+    outputs = {answered(200, R"({"token":"tk-2"})")};
+    fake.dialog.queueSignIn("user@example.org", "password1");
+    app->signIn();
+    fake.settle();
+    EXPECT_EQ(fake.settings.token(), "tk-2");
+}
+
+INSTANTIATE_TEST_SUITE_P(When, CancelWhileSigningIn,
+                         ::testing::Values("BeforeTheRequestRuns", "WhileCurlRuns", "AfterTheAnswerIsBack"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct TrimCase {
     const char* typed;

@@ -51,7 +51,7 @@ TEST_F(Activate, SignedInTheMenuOpensUnderTheBadgeOrAtTheItem) {
 
         app->activate();
 
-        EXPECT_EQ(std::count(f.trace.begin(), f.trace.end(), "dialog.run"), 0);
+        EXPECT_EQ(std::count(f.trace.begin(), f.trace.end(), "dialog.open"), 0);
         if (c.underBadge) {
             ASSERT_EQ(f.menu.popUps.size(), 1u);
             const Rect frame = f.badgeWindow.frame();
@@ -70,7 +70,7 @@ TEST_F(Activate, SignedOutTheSignInDialogOpensAgainAndThePollFollows) {
     auto app = App::create(fake.platform);
     app->start();
     fake.settle();  // the keyring says no token: the dialog, cancelled
-    ASSERT_EQ(count("dialog.run"), 1);
+    ASSERT_EQ(count("dialog.open"), 1);
     fake.trace.clear();
 
     fake.dialog.queueSignIn("demo@glucolamp.org", "glucolamp");
@@ -79,7 +79,7 @@ TEST_F(Activate, SignedOutTheSignInDialogOpensAgainAndThePollFollows) {
     fake.settle();
 
     EXPECT_EQ(count("dialog.bringToFront"), 1);
-    EXPECT_EQ(count("dialog.run"), 1);
+    EXPECT_EQ(count("dialog.open"), 1);
     EXPECT_TRUE(fake.menu.popUps.empty());
     EXPECT_EQ(fake.item.menuOpenings, 0);
     EXPECT_EQ(fake.settings.token(), "fresh");
@@ -100,7 +100,7 @@ TEST_F(Activate, WhileTheDialogIsOpenItIsRaisedNotOpenedTwice) {
         activationsWhileOpen = fake.dialog.activations - before;
     };
     fake.settle();
-    EXPECT_EQ(count("dialog.run"), 1);
+    EXPECT_EQ(count("dialog.open"), 1);
     EXPECT_EQ(activationsWhileOpen, 2);
     EXPECT_TRUE(fake.menu.popUps.empty());
     EXPECT_EQ(fake.item.menuOpenings, 0);

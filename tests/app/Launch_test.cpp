@@ -70,10 +70,10 @@ TEST_F(Launch, WithoutATokenTheDialogFollowsTheKeyringsAnswer) {
     const auto launch = launchTrace(*app);
     EXPECT_EQ(launch[1], "badge.show");  // the badge is on screen before the dialog
     EXPECT_EQ(launch.back(), "main.timer 15");
-    EXPECT_EQ(std::count(launch.begin(), launch.end(), "dialog.run"), 0) << "not before the keyring has answered";
+    EXPECT_EQ(std::count(launch.begin(), launch.end(), "dialog.open"), 0) << "not before the keyring has answered";
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: подключение…");
     fake.settle();
-    EXPECT_EQ(std::count(fake.trace.begin(), fake.trace.end(), "dialog.run"), 1);
+    EXPECT_EQ(std::count(fake.trace.begin(), fake.trace.end(), "dialog.open"), 1);
     EXPECT_EQ(tooltipWhileOpen, "Glucolamp: подключение…");
     EXPECT_EQ(fake.item.tooltip, "Glucolamp: войдите в аккаунт");
 }
@@ -237,13 +237,19 @@ INSTANTIATE_TEST_SUITE_P(AllowOrDeny, PromptAnswer, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Allowed" : "Denied"; });
 
 // Launch, polls, menu openings, a chart range, a sign-in, a sign-out and a 401: every keyring
-// call (the reads, the sign-in's write, the removals) runs on the work queue, none on the main
-// thread.
-TEST_F(Launch, TheMainThreadNeverCallsTheKeyring) {
+// call (the reads, the sign-in's write, the removals) and every request runs on the work queue,
+// none on the main thread.
+TEST_F(Launch, TheMainThreadNeverCallsTheKeyringNorTheService) {
     fake.settings.setToken("t0ken");
-    fake.processes.setScript(test::answering(200, R"({"value":5.4,"token":"n3w"})"));
     std::map<std::string, int> calls;
     std::size_t onMain = 0;
+    const auto answer = test::answering(200, R"({"value":5.4,"token":"n3w"})");
+    fake.processes.setScript([&](const ChildRun& run) {
+        const std::string& address = run.args.back();
+        ++calls["curl " + address.substr(address.rfind("/api/"), address.find('?') - address.rfind("/api/"))];
+        if (!fake.work.running()) ++onMain;
+        return answer(run);
+    });
     fake.secrets.onCall = [&](const char* call) {
         ++calls[call];
         if (!fake.work.running()) ++onMain;
@@ -263,7 +269,10 @@ TEST_F(Launch, TheMainThreadNeverCallsTheKeyring) {
     fake.settle();
     app->rebuildMenu();
     EXPECT_EQ(fake.menu.items[10].title, "Выйти (a@example.org)");
-    fake.processes.setScript(test::answering(401, "{}"));
+    fake.processes.setScript([&, refuse = test::answering(401, "{}")](const ChildRun& run) {
+        if (!fake.work.running()) ++onMain;
+        return refuse(run);
+    });
     fake.advance(30);
     fake.settle();
     EXPECT_EQ(fake.secrets.itemCount(), 0u) << "the service said 401";
@@ -271,6 +280,9 @@ TEST_F(Launch, TheMainThreadNeverCallsTheKeyring) {
     EXPECT_GT(calls["lookup"], 4);
     EXPECT_EQ(calls["store"], 1);
     EXPECT_EQ(calls["remove"], 2);
+    EXPECT_GE(calls["curl /api/v1/auth/login"], 1);
+    EXPECT_GE(calls["curl /api/v1/auth/logout"], 1);
+    EXPECT_GE(calls["curl /api/v1/history"], 1);
     EXPECT_EQ(onMain, 0u);
 }
 

@@ -19,11 +19,14 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import BOUND, SampleService, app_windows, low_reading, output, run, stored_token, wait_for, window_geometry
+from e2e_support import (BOUND, SampleService, app_windows, children, low_reading, output, run, stored_token, wait_for,
+                         window_geometry)
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
 DIALOG_TITLE = "Glucolamp — вход"
+# Well under the 14 s that the service holds a sign-in: a quit that waits for the request fails.
+QUIT_BOUND = 5
 
 
 
@@ -225,6 +228,20 @@ class DesktopTest(unittest.TestCase):
         _, (x, y, w, h) = wait_for("the badge", self.app.badge)
         return x + w // 2, y + h // 2
 
+    def curl_children(self):
+        found = []
+        for child in children(self.app.process.pid):
+            try:
+                with open(f"/proc/{child}/comm") as f:
+                    if f.read().strip() == "curl":
+                        found.append(child)
+            except OSError:
+                pass
+        return found
+
+    def wait_for_sign_ins(self, count):
+        wait_for(f"sign-in {count} at the service", lambda: len(self.service.requests("/api/v1/auth/login")) >= count)
+
     def test_1_first_launch_asks_to_sign_in_and_then_shows_the_reading(self):
         SHARED["app"] = Desktop(self.service, SHARED["config"])
         dialog = wait_for("the sign-in dialog", lambda: Screen.by_name(DIALOG_TITLE))
@@ -232,10 +249,52 @@ class DesktopTest(unittest.TestCase):
         wait_for("the dialog to be the active window", lambda: Screen.active() == dialog)
         run("import", "-window", str(dialog), self.artifact("desktop-dialog.png"))
 
+        # The service holds the first two sign-ins, past anything below (and under curl's limit).
+        held = {"status": 200, "body": json.dumps({"token": "held-token"}), "delay_ms": 14000}
+        self.service.script("/api/v1/auth/login", [held, held])
         run("xdotool", "type", "--delay", "15", "demo@glucolamp.org")
         run("xdotool", "key", "Tab")
         run("xdotool", "type", "--delay", "15", "glucolamp")
         run("import", "-window", str(dialog), self.artifact("desktop-dialog-filled.png"))
+        run("xdotool", "key", "Return")
+        self.wait_for_sign_ins(1)
+        run("import", "-window", str(dialog), self.artifact("desktop-dialog-signing-in.png"))
+        # Meanwhile the other windows answer: the tray icon opens the menu.
+        run("xdotool", "mousemove", str(1024 - 12), "12", "click", "1")
+        wait_for("the menu while signing in", self.app.menu)
+        self.close_menu()
+        self.assertTrue(self.curl_children(), "the sign-in is still under way")
+        # The dialog's cancel stops the request at once: no curl left, nothing stored, no dialog.
+        run("xdotool", "windowactivate", "--sync", str(dialog), "key", "Escape")
+        wait_for("the dialog to close", lambda: Screen.by_name(DIALOG_TITLE) is None)
+        wait_for("the held sign-in's curl to end", lambda: not self.curl_children())
+        self.assertIsNone(stored_token())
+        self.assertEqual(self.settings().get("email"), "demo@glucolamp.org")
+
+        # Started again while signed out: the running one shows its dialog, the e-mail filled in
+        # and the password focused. The service holds this sign-in too; SIGTERM ends the process
+        # at once, the request with it.
+        env = dict(os.environ, XDG_CONFIG_HOME=SHARED["config"], CURL_CA_BUNDLE=self.service.ca)
+        self.assertEqual(subprocess.run([APP], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                        timeout=BOUND).returncode, 0)
+        dialog = wait_for("the sign-in dialog again", lambda: Screen.by_name(DIALOG_TITLE))
+        wait_for("the dialog to be the active window", lambda: Screen.active() == dialog)
+        run("xdotool", "type", "--delay", "15", "glucolamp")
+        run("xdotool", "key", "Return")
+        self.wait_for_sign_ins(2)
+        running = wait_for("the sign-in's curl", self.curl_children)
+        self.app.process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.app.process.wait(QUIT_BOUND), 0)
+        self.app.stop()
+        for child in running:
+            self.assertFalse(os.path.exists(f"/proc/{child}"), "a child outlived glucolamp")
+        self.assertIsNone(stored_token())
+
+        # The first launch once more, and a sign-in that the service answers at once.
+        SHARED["app"] = Desktop(self.service, SHARED["config"])
+        dialog = wait_for("the sign-in dialog", lambda: Screen.by_name(DIALOG_TITLE))
+        wait_for("the dialog to be the active window", lambda: Screen.active() == dialog)
+        run("xdotool", "type", "--delay", "15", "glucolamp")
         run("xdotool", "key", "Return")
         try:
             wait_for("the token in the keyring", stored_token)

@@ -8,7 +8,8 @@
 
 namespace glucolamp::fake {
 
-// Answers each run with a script; records what was asked. Without a script nothing starts.
+// Answers each run with a script; records what was asked. Without a script, or cancelled
+// before it starts, nothing starts.
 class FakeChildProcess : public ChildProcess {
 public:
     using Script = std::function<std::optional<std::string>(const ChildRun&)>;
@@ -20,7 +21,8 @@ public:
             runs_.push_back(run);
             script = script_;
         }
-        return script ? script(run) : std::nullopt;
+        if (!script || (run.cancel && run.cancel->cancelled())) return std::nullopt;
+        return script(run);
     }
     void setScript(Script script) {
         std::lock_guard lock(mutex_);

@@ -5,7 +5,7 @@ namespace glucolamp::fake {
 FakePlatform::FakePlatform(RealBackends real)
     : platform{clock,
                main,
-               work,
+               real.work ? *real.work : work,
                item,
                menu,
                badgeWindow,

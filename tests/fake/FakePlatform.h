@@ -17,7 +17,7 @@
 #include "fake/FakeStatusItem.h"
 #include "fake/FakeWorkQueue.h"
 #include "fake/Trace.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -31,6 +31,8 @@ struct RealBackends {
     SecretStore* secrets = nullptr;
     ChildProcess* processes = nullptr;
     SettingsStore* settingsStore = nullptr;
+    // A real worker thread: the test waits for it, settle() does not run it.
+    WorkQueue* work = nullptr;
 };
 
 class FakePlatform {
@@ -71,7 +73,7 @@ public:
     // The settings and the connection as the App sees them, over the same stores and runner:
     // for tests to look at (or set up) what the App reads.
     Settings settings{platform.settingsStore, platform.secrets};
-    Net net{settings, platform.processes, platform.interfaces};
+    ServiceClient net{settings, platform.processes, platform.interfaces};
 };
 
 }  // namespace glucolamp::fake

@@ -9,7 +9,9 @@
 
 namespace glucolamp::fake {
 
-// Answers from a queue; with the queue empty the user cancels.
+// Answers each form from a queue before open() returns, as a terminal does; with the queue
+// empty the user cancels. A sign-in answer leaves it open and signing in, where cancel() plays
+// the user's cancel.
 class FakeSignInDialog : public SignInDialog {
 public:
     explicit FakeSignInDialog(Trace& trace) : trace_(trace) {}
@@ -17,15 +19,45 @@ public:
         ++activations;
         trace_.push_back("dialog.bringToFront");
     }
-    SignInAnswer run(const SignInForm& form) override {
-        trace_.push_back("dialog.run");
+    void open(const SignInForm& form, Answered onAnswer) override {
+        trace_.push_back("dialog.open");
         forms.push_back(form);
+        answered_ = std::move(onAnswer);
+        isOpen = true;
+        signingIn = false;
         if (whileOpen) whileOpen();
-        if (answers.empty()) return SignInAnswer{};
+        if (!isOpen) return;  // whileOpen closed or cancelled it
+        if (answers.empty()) {
+            cancel();
+            return;
+        }
         auto answer = answers.front();
         answers.pop_front();
-        return answer;
+        if (!answer.signIn) {
+            cancel();
+            return;
+        }
+        signingIn = true;
+        const Answered answered = answered_;  // what it calls may open the next form
+        answered(answer);
     }
+    void close() override {
+        trace_.push_back("dialog.close");
+        isOpen = false;
+        signingIn = false;
+        answered_ = nullptr;
+    }
+
+    // The user cancels the open dialog (the cancel button, Escape, closing it).
+    void cancel() {
+        if (!isOpen) return;
+        isOpen = false;
+        signingIn = false;
+        Answered answered = std::move(answered_);
+        answered_ = nullptr;
+        if (answered) answered(SignInAnswer{});
+    }
+
     void queueSignIn(std::string email, std::string password) {
         answers.push_back(SignInAnswer{true, std::move(email), std::move(password)});
     }
@@ -35,9 +67,12 @@ public:
     std::vector<SignInForm> forms;
     std::function<void()> whileOpen;
     int activations = 0;
+    bool isOpen = false;
+    bool signingIn = false;  // answered with sign-in, and neither closed nor given a new form
 
 private:
     Trace& trace_;
+    Answered answered_;
 };
 
 }  // namespace glucolamp::fake

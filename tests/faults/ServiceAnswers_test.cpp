@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  kUsable},
                       AnswerCase{"LargestBodyRead",
                                  [] {
-                                     return ScriptedAnswer{200, paddedTo(Net::kMaxBodyBytes)};
+                                     return ScriptedAnswer{200, paddedTo(ServiceClient::kMaxBodyBytes)};
                                  },
                                  kUsable},
                       // Read whole, 40 MB held memory and the main thread while it was parsed.

@@ -9,7 +9,7 @@
 #include "app/App.h"
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "settings/Settings.h"
 #include "support/SampleService.h"
 
@@ -113,7 +113,9 @@ public:
         if (answer) service.script("/api/v1/auth/login", {*answer});
         fake.dialog.forms.clear();
         fake.dialog.queueSignIn("demo@glucolamp.org", "password");  // then the user cancels
-        app->signIn();  // queues the token's write (when signed in), then a poll, which is left queued
+        app->signIn();
+        EXPECT_TRUE(fake.work.runNext()) << "the request, on the work queue";
+        fake.main.runPending();  // its result: the token's write (when signed in), then a poll, left queued
         if (fake.dialog.forms.size() == 1) {
             EXPECT_TRUE(fake.work.runNext());
             EXPECT_EQ(fake.settings.token(), kNewToken);

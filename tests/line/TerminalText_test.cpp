@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "line/TerminalSignInDialog.h"
 
 namespace glucolamp {
@@ -24,8 +26,11 @@ TEST(TerminalSignInDialog, WithoutATerminalItIsACancelledDialog) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     TerminalSignInDialog dialog(fds[0]);
-    const auto answer = dialog.run(SignInForm{"t", "m", "e@x", "Почта", "Пароль", "Войти", "Отмена", true});
-    EXPECT_FALSE(answer.signIn);
+    std::optional<SignInAnswer> answer;
+    dialog.open(SignInForm{"t", "m", "e@x", "Почта", "Пароль", "Войти", "Отмена", "Вход…", true},
+                [&](const SignInAnswer& given) { answer = given; });
+    ASSERT_TRUE(answer) << "answered before open() returned";
+    EXPECT_FALSE(answer->signIn);
     close(fds[0]);
     close(fds[1]);
 }

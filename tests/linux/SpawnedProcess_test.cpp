@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <future>
+#include <thread>
 
 namespace glucolamp {
 namespace {
@@ -113,6 +117,36 @@ TEST(SpawnedProcess, FailedProgramGivesNothingWhenSuccessIsAsked) {
         EXPECT_EQ(processes.run({"/bin/sh", {"-c", c.script}, "", 0, false}), c.notAsked);
     }
     EXPECT_TRUE(noChildLeft());
+}
+
+// Cancelling from another thread kills the child at once and the run gives nothing, whatever
+// the child wrote; a run cancelled before it starts starts nothing.
+TEST(SpawnedProcess, CancellingStopsTheRunAndItsChild) {
+    SpawnedProcess processes;
+    const std::string marker = ::testing::TempDir() + "glucolamp-cancel-" + std::to_string(getpid());
+    std::remove(marker.c_str());
+    ChildRun run{"/bin/sh", {"-c", "printf part; : > \"$0\"; exec sleep 600", marker}, ""};
+
+    Cancellable before;
+    before.cancel();
+    run.cancel = &before;
+    EXPECT_EQ(processes.run(run), std::nullopt);
+    EXPECT_FALSE(std::ifstream(marker).good()) << "the program started";
+
+    Cancellable during;
+    run.cancel = &during;
+    auto result = std::async(std::launch::async, [&] { return processes.run(run); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::ifstream(marker).good() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    during.cancel();
+    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        processes.stopAll();
+        FAIL() << "the cancelled child still runs";
+    }
+    EXPECT_EQ(result.get(), std::nullopt);
+    EXPECT_TRUE(noChildLeft());
+    std::remove(marker.c_str());
 }
 
 TEST(SpawnedProcess, ProgramThatCannotStartGivesNothing) {

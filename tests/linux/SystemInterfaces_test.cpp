@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 namespace glucolamp {
 namespace {
@@ -17,7 +17,7 @@ TEST(SystemInterfaces, ListsLoopbackWhichIsNeverAPhysicalRoute) {
     });
     ASSERT_NE(loopback, addresses->end());
     EXPECT_EQ(loopback->flags & 0x41u, 0x41u);
-    const auto names = Net::physicalInterfaces(*addresses);
+    const auto names = ServiceClient::physicalInterfaces(*addresses);
     EXPECT_EQ(std::count(names.begin(), names.end(), "lo"), 0);
 }
 

@@ -1,4 +1,4 @@
-// Net against the sample service through the real /usr/bin/curl.
+// ServiceClient against the sample service through the real /usr/bin/curl.
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,7 +14,7 @@
 
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "support/FileContent.h"
 #include "support/SampleService.h"
 
@@ -107,7 +107,7 @@ TEST_F(CurlLive, RequestsArriveWithExactlyTheHeaderAndTheBody) {
         const std::string path = c.path.substr(0, c.path.find('?'));
         service.script(path, {{200, "{\"ok\":true}"}});
 
-        EXPECT_EQ(fake.net.request(c.path, c.body), (Net::Response{200, "{\"ok\":true}"}));
+        EXPECT_EQ(fake.net.request(c.path, c.body), (ServiceClient::Response{200, "{\"ok\":true}"}));
         EXPECT_EQ(service.requests(), std::vector<RecordedRequest>{c.seen});
     }
 }
@@ -147,7 +147,7 @@ TEST_F(CurlLive, BaseAddressEndingInASlashGivesNoDoubledSlash) {
 }
 
 TEST_F(CurlLive, EveryHttpStatusComesBackWithItsBody) {
-    const Net::Response cases[] = {
+    const ServiceClient::Response cases[] = {
         {401, "{\"error\":\"нужен вход\"}"}, {500, "oops"}, {302, "moved"},  // not followed
         {200, "{\"value\":5.4}\n"},          {200, ""},
     };
@@ -155,14 +155,14 @@ TEST_F(CurlLive, EveryHttpStatusComesBackWithItsBody) {
         SCOPED_TRACE(expected.status);
         service.script("/api/v1/current", {{static_cast<int>(expected.status), expected.body}});
         EXPECT_EQ(fake.net.request("/api/v1/current"), expected);
-        EXPECT_EQ(fake.net.working(), Net::Route{});
+        EXPECT_EQ(fake.net.working(), ServiceClient::Route{});
     }
 }
 
 // Only a transfer curl finished is an answer: curl's failure (its exit status) gives no result at
 // all, as a curl that cannot start does, whatever it wrote.
 TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
-    Net net{fake.settings, processes, fake.interfaces, CurlOptions{.transferLimitSeconds = 1}};
+    ServiceClient net{fake.settings, processes, fake.interfaces, CurlOptions{.transferLimitSeconds = 1}};
     SilentListener silent;
     struct Case {
         const char* name;
@@ -173,20 +173,19 @@ TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
         {"a refused port", [&] { fake.settings.setUrl("https://127.0.0.1:" + std::to_string(closedPort())); }},
         {"a server that never answers",
          [&] { fake.settings.setUrl("https://127.0.0.1:" + std::to_string(silent.port())); }},
-        // One answer for the transport alone, one for the whole request.
         {"an answer slower than the transfer limit",
          [&] {
-             service.script("/api/v1/current", {{200, "{}", 3000}, {200, "{}", 3000}});
+             service.script("/api/v1/current", {{200, "{}", 3000}});
          }},
         {"a connection closed without an answer",
          [&] {
-             service.script("/api/v1/current", {{200, "", 0, true}, {200, "", 0, true}});
+             service.script("/api/v1/current", {{200, "", 0, true}});
          }},
         {"a body cut off before its announced length",
          [&] {
              ScriptedAnswer cut{200, R"({"value":5.4,"status":"норма","phrase":"обрезано"})"};
              cut.truncateAfter = 10;
-             service.script("/api/v1/current", {cut, cut});
+             service.script("/api/v1/current", {cut});
          }},
     };
     for (const auto& c : cases) {
@@ -195,7 +194,6 @@ TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
         fake.settings.setUrl(service.url());
         setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
         c.arrange();
-        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
         EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     setenv("CURL_CA_BUNDLE", service.caFile().c_str(), 1);
@@ -206,7 +204,7 @@ TEST_F(CurlLive, NoHttpAnswerGivesNoResult) {
 TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
     const std::string written = ::testing::TempDir() + "glucolamp-curl-option-" + std::to_string(::getpid());
     fake.settings.setUrl("-o" + written);
-    EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(fake.net.request("/api/v1/current"), std::nullopt);
     EXPECT_FALSE(std::ifstream(written + "/api/v1/current").good());
     EXPECT_TRUE(service.requests().empty());
 }
@@ -214,8 +212,7 @@ TEST_F(CurlLive, AnAddressLikeAnOptionIsNoOption) {
 TEST_F(CurlLive, CurlThatCannotStartGivesNothing) {
     for (const std::string& program : {std::string("/nonexistent/curl"), service.caFile(), std::string("/tmp")}) {
         SCOPED_TRACE(program);
-        Net net{fake.settings, processes, fake.interfaces, CurlOptions{.executable = program}};
-        EXPECT_EQ(net.curl("/api/v1/current", std::nullopt, std::nullopt), std::nullopt);
+        ServiceClient net{fake.settings, processes, fake.interfaces, CurlOptions{.executable = program}};
         EXPECT_EQ(net.request("/api/v1/current"), std::nullopt);
     }
     EXPECT_TRUE(service.requests().empty());
@@ -256,30 +253,13 @@ TEST_F(CurlLive, TokenIsNeverOnTheCommandLineNorInTheEnvironment) {
     const std::string commandLine = fileContent("/proc/" + children[0] + "/cmdline");
     const std::string environment = fileContent("/proc/" + children[0] + "/environ");
 
-    EXPECT_EQ(request.get(), (Net::Response{200, "{}"}));
+    EXPECT_EQ(request.get(), (ServiceClient::Response{200, "{}"}));
     EXPECT_NE(commandLine.find(service.url() + "/api/v1/auth/login"), std::string::npos);
     for (const std::string& secret : {token, std::string("pw-77")}) {
         EXPECT_EQ(commandLine.find(secret), std::string::npos);
         EXPECT_EQ(environment.find(secret), std::string::npos);
     }
     EXPECT_EQ(service.requests().at(0).authorization, "Bearer " + token);
-}
-
-TEST_F(CurlLive, OverlappingRequestsShareTheRememberedRoute) {
-    // The sign-in request on the main thread may overlap the queue's poll.
-    constexpr int kEach = 4;
-    for (int i = 0; i < 2 * kEach; ++i) service.script("/api/v1/current", {{200, "{}", 20}});
-    auto other = std::async(std::launch::async, [this] {
-        int answered = 0;
-        for (int i = 0; i < kEach; ++i) answered += fake.net.request("/api/v1/current").has_value();
-        return answered;
-    });
-    int answered = 0;
-    for (int i = 0; i < kEach; ++i) {
-        answered += fake.net.request("/api/v1/current").has_value();
-        EXPECT_EQ(fake.net.working(), Net::Route{});
-    }
-    EXPECT_EQ(answered + other.get(), 2 * kEach);
 }
 
 }  // namespace

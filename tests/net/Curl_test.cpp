@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/FakePlatform.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 namespace glucolamp {
 namespace {
@@ -10,7 +10,7 @@ using Args = std::vector<std::string>;
 
 class Curl : public ::testing::Test {
 protected:
-    // The one run that Net::curl made.
+    // The one run that a request made.
     ChildRun onlyRun() const {
         const auto runs = fake.processes.runs();
         EXPECT_EQ(runs.size(), 1u);
@@ -118,12 +118,19 @@ TEST_F(Curl, CommandLineAndConfigurationText) {
         fake::FakePlatform platform;
         platform.settings.setUrl(c.url);
         platform.settings.setToken(c.token);
-        platform.net.curl(c.path, c.body, c.interfaceName);
+        // A route over an interface is tried when the default one gets no answer.
+        if (c.interfaceName) {
+            platform.interfaces.set(
+                std::vector<InterfaceAddress>{{*c.interfaceName, InterfaceAddress::kFamilyIPv4,
+                                               InterfaceAddress::kFlagUp | InterfaceAddress::kFlagRunning}});
+            platform.processes.setScript([](const ChildRun&) { return std::optional<std::string>("\n000"); });
+        }
+        platform.net.request(c.path, c.body);
         const auto runs = platform.processes.runs();
-        ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].executable, "/usr/bin/curl");
-        EXPECT_EQ(runs[0].args, c.args);
-        EXPECT_EQ(runs[0].input, c.input);
+        ASSERT_EQ(runs.size(), c.interfaceName ? 2u : 1u);
+        EXPECT_EQ(runs.back().executable, "/usr/bin/curl");
+        EXPECT_EQ(runs.back().args, c.args);
+        EXPECT_EQ(runs.back().input, c.input);
     }
 }
 
@@ -132,8 +139,8 @@ TEST_F(Curl, CommandLineAndConfigurationText) {
 // curl's exit status decides: a transfer it did not finish is no answer, whatever it wrote.
 TEST_F(Curl, OnlyAFinishedTransferIsAnAnswer) {
     fake.processes.setScript([](const ChildRun&) { return std::optional<std::string>("{}\n200"); });
-    Net net(fake.settings, fake.processes, fake.interfaces);
-    net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    ServiceClient net(fake.settings, fake.processes, fake.interfaces);
+    net.request("/api/v1/current");
     EXPECT_TRUE(onlyRun().onlyOnSuccess);
 }
 
@@ -144,7 +151,7 @@ TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
         SCOPED_TRACE(token);
         fake::FakePlatform platform;
         platform.settings.setToken(token);
-        platform.net.curl("/api/v1/current", std::nullopt, std::nullopt);
+        platform.net.request("/api/v1/current");
         ASSERT_EQ(platform.processes.runs().size(), 1u);
         EXPECT_EQ(platform.processes.runs()[0].input, "header = \"Authorization: Bearer \"\n");
     }
@@ -152,35 +159,35 @@ TEST_F(Curl, TokenWithAControlCharacterIsNotSent) {
 
 TEST_F(Curl, TokenWithNonAsciiLettersIsSentAsItsBytes) {
     fake.settings.setToken("токен");
-    fake.net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    fake.net.request("/api/v1/current");
     EXPECT_EQ(onlyRun().input, "header = \"Authorization: Bearer токен\"\n");
 }
 
 TEST_F(Curl, TransferLimitAndProgramCanBeChanged) {
-    Net net{fake.settings, fake.processes, fake.interfaces,
-            CurlOptions{.executable = "/opt/other/curl", .transferLimitSeconds = 2}};
-    net.curl("/api/v1/current", std::nullopt, std::nullopt);
+    ServiceClient net{fake.settings, fake.processes, fake.interfaces,
+                      CurlOptions{.executable = "/opt/other/curl", .transferLimitSeconds = 2}};
+    net.request("/api/v1/current");
     const auto run = onlyRun();
     EXPECT_EQ(run.executable, "/opt/other/curl");
     EXPECT_EQ((Args{run.args[1], run.args[2]}), (Args{"-m", "2"}));
     // Room for the largest body, the line feed and the status; curl is stopped past it.
-    EXPECT_GE(run.outputLimit, Net::kMaxBodyBytes + 4);
-    EXPECT_LE(run.outputLimit, Net::kMaxBodyBytes + 64);
+    EXPECT_GE(run.outputLimit, ServiceClient::kMaxBodyBytes + 4);
+    EXPECT_LE(run.outputLimit, ServiceClient::kMaxBodyBytes + 64);
 }
 
 TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
     struct Case {
         const char* name;
         std::optional<std::string> output;
-        Net::Result result;
+        ServiceClient::Result result;
     };
     const Case cases[] = {
-        {"a JSON object and 200", "{\"value\":5.4}\n200", Net::Response{200, "{\"value\":5.4}"}},
-        {"a body ending in a line feed keeps it", "line\n\n204", Net::Response{204, "line\n"}},
-        {"a body of several lines", "a\nb\n500", Net::Response{500, "a\nb"}},
-        {"no answer", "\n000", Net::Response{0, ""}},
-        {"a sign", "x\n+401", Net::Response{401, "x"}},
-        {"a negative number", "x\n-1", Net::Response{-1, "x"}},
+        {"a JSON object and 200", "{\"value\":5.4}\n200", ServiceClient::Response{200, "{\"value\":5.4}"}},
+        {"a body ending in a line feed keeps it", "line\n\n204", ServiceClient::Response{204, "line\n"}},
+        {"a body of several lines", "a\nb\n500", ServiceClient::Response{500, "a\nb"}},
+        {"no answer", "\n000", ServiceClient::Response{0, ""}},
+        {"a sign", "x\n+401", ServiceClient::Response{401, "x"}},
+        {"a negative number", "x\n-1", ServiceClient::Response{-1, "x"}},
         {"empty output", "", std::nullopt},
         {"no line feed", "200", std::nullopt},
         {"nothing after the line feed", "body\n", std::nullopt},
@@ -191,14 +198,16 @@ TEST_F(Curl, OutputIsSplitAtTheLastLineFeed) {
         {"an invalid byte", "body\n20\xff", std::nullopt},
         {"beyond 64 bits", "body\n99999999999999999999", std::nullopt},
         {"curl could not start", std::nullopt, std::nullopt},
-        {"the largest body read", std::string(Net::kMaxBodyBytes, 'x') + "\n200",
-         Net::Response{200, std::string(Net::kMaxBodyBytes, 'x')}},
-        {"a larger body", std::string(Net::kMaxBodyBytes + 1, 'x') + "\n200", std::nullopt},
+        {"the largest body read", std::string(ServiceClient::kMaxBodyBytes, 'x') + "\n200",
+         ServiceClient::Response{200, std::string(ServiceClient::kMaxBodyBytes, 'x')}},
+        {"a larger body", std::string(ServiceClient::kMaxBodyBytes + 1, 'x') + "\n200", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.processes.setScript([&](const ChildRun&) { return c.output; });
-        EXPECT_EQ(fake.net.curl("/api/v1/current", std::nullopt, std::nullopt), c.result);
+        // An output that is no answer leaves the result absent; status 0 too, on the one route.
+        const ServiceClient::Result expected = c.result && c.result->status != 0 ? c.result : std::nullopt;
+        EXPECT_EQ(fake.net.request("/api/v1/current"), expected);
     }
 }
 

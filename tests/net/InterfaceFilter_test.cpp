@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/FakePlatform.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 namespace glucolamp {
 namespace {
@@ -58,7 +58,7 @@ TEST(InterfaceFilter, KeepsPhysicalInterfacesUpRunningWithIPv4) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Net::physicalInterfaces(c.entries), c.names);
+        EXPECT_EQ(ServiceClient::physicalInterfaces(c.entries), c.names);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fake/FakePlatform.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 namespace glucolamp {
 namespace {
@@ -18,8 +18,8 @@ std::string routeOf(const ChildRun& run) {
     return kUnbound;
 }
 
-Net::Route route(const std::string& name) {
-    return name == kUnbound ? Net::Route{} : Net::Route{name};
+ServiceClient::Route route(const std::string& name) {
+    return name == kUnbound ? ServiceClient::Route{} : ServiceClient::Route{name};
 }
 
 class Routes : public ::testing::Test {
@@ -55,10 +55,11 @@ protected:
     }
 
     // A new connection, which remembers no route yet.
-    void startAfresh() { net = std::make_unique<Net>(fake.settings, fake.processes, fake.interfaces); }
+    void startAfresh() { net = std::make_unique<ServiceClient>(fake.settings, fake.processes, fake.interfaces); }
 
     fake::FakePlatform fake;
-    std::unique_ptr<Net> net = std::make_unique<Net>(fake.settings, fake.processes, fake.interfaces);
+    std::unique_ptr<ServiceClient> net =
+        std::make_unique<ServiceClient>(fake.settings, fake.processes, fake.interfaces);
 };
 
 TEST_F(Routes, OrderTriedFollowsTheRememberedRoute) {
@@ -96,7 +97,7 @@ TEST_F(Routes, FirstHttpAnswerEndsTheRequestAndIsRemembered) {
         std::optional<std::string> remembered;
         std::map<std::string, std::optional<std::string>> outputs;
         std::vector<std::string> order;
-        Net::Result result;
+        ServiceClient::Result result;
         std::string working;
     };
     const Case cases[] = {
@@ -104,44 +105,44 @@ TEST_F(Routes, FirstHttpAnswerEndsTheRequestAndIsRemembered) {
          std::nullopt,
          {{kUnbound, "{}\n200"}},
          {kUnbound},
-         Net::Response{200, "{}"},
+         ServiceClient::Response{200, "{}"},
          kUnbound},
         {"the default route leads nowhere, en0 answers",
          std::nullopt,
          {{"en0", "{}\n200"}},
          {kUnbound, "en0"},
-         Net::Response{200, "{}"},
+         ServiceClient::Response{200, "{}"},
          "en0"},
         {"the remembered en0 is gone, the default route answers",
          "en0",
          {{kUnbound, "{}\n200"}},
          {"en0", kUnbound},
-         Net::Response{200, "{}"},
+         ServiceClient::Response{200, "{}"},
          kUnbound},
         {"a 401 pins the first route",
          std::nullopt,
          {{kUnbound, "no\n401"}, {"en0", "{}\n200"}},
          {kUnbound},
-         Net::Response{401, "no"},
+         ServiceClient::Response{401, "no"},
          kUnbound},
-        {"a 500 pins the first route", "en1", {{"en1", "\n500"}}, {"en1"}, Net::Response{500, ""}, "en1"},
+        {"a 500 pins the first route", "en1", {{"en1", "\n500"}}, {"en1"}, ServiceClient::Response{500, ""}, "en1"},
         {"curl that cannot start counts as no answer",
          std::nullopt,
          {{kUnbound, std::nullopt}, {"en0", "{}\n200"}},
          {kUnbound, "en0"},
-         Net::Response{200, "{}"},
+         ServiceClient::Response{200, "{}"},
          "en0"},
         {"unreadable output counts as no answer",
          std::nullopt,
          {{kUnbound, "garbage"}, {"en0", "{}\n200"}},
          {kUnbound, "en0"},
-         Net::Response{200, "{}"},
+         ServiceClient::Response{200, "{}"},
          "en0"},
         {"the remembered interface is listed: tried once",
          "en0",
          {{"en1", "{}\n200"}},
          {"en0", kUnbound, "en1"},
-         Net::Response{200, "{}"},
+         ServiceClient::Response{200, "{}"},
          "en1"},
     };
     for (const auto& c : cases) {

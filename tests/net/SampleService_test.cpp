@@ -1,4 +1,4 @@
-// The sample service as the application meets it: through Net and the real curl.
+// The sample service as the application meets it: through ServiceClient and the real curl.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 
 #include "fake/FakePlatform.h"
 #include "linux/SpawnedProcess.h"
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "reading/Reading.h"
 #include "support/SampleService.h"
 
@@ -95,7 +95,7 @@ TEST_P(SampleServiceApi, ScriptedAnswersArriveByteForByteOrBrokenAsScripted) {
     struct Case {
         const char* name;
         ScriptedAnswer answer;
-        Net::Result result;
+        ServiceClient::Result result;
     };
     ScriptedAnswer statusLine;
     statusLine.raw = "HTTP/1.1 200 OK\r\n";
@@ -106,8 +106,8 @@ TEST_P(SampleServiceApi, ScriptedAnswersArriveByteForByteOrBrokenAsScripted) {
     const Case cases[] = {
         {"bytes that are not UTF-8",
          {200, "\xff\xfe{\"value\":\"\xc3\"}"},
-         Net::Response{200, "\xff\xfe{\"value\":\"\xc3\"}"}},
-        {"a status line alone", statusLine, Net::Response{200, ""}},
+         ServiceClient::Response{200, "\xff\xfe{\"value\":\"\xc3\"}"}},
+        {"a status line alone", statusLine, ServiceClient::Response{200, ""}},
         {"a body cut short: curl did not finish the transfer", cut, std::nullopt},
         {"bytes that are no HTTP answer", garbage, std::nullopt},
     };

@@ -1,27 +1,29 @@
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 #include <algorithm>
 
 #include "net/WebAddress.h"
+#include "platform/ChildProcess.h"
 #include "settings/Settings.h"
 
 namespace glucolamp {
 namespace {
 
-void addOnce(std::vector<Net::Route>& routes, Net::Route route) {
+void addOnce(std::vector<ServiceClient::Route>& routes, ServiceClient::Route route) {
     if (std::find(routes.begin(), routes.end(), route) == routes.end()) routes.push_back(std::move(route));
 }
 
 }  // namespace
 
-Net::Net(Settings& settings, ChildProcess& processes, InterfaceList& interfaces, CurlOptions options)
+ServiceClient::ServiceClient(Settings& settings, ChildProcess& processes, InterfaceList& interfaces,
+                             CurlOptions options)
     : settings_(settings), processes_(processes), interfaces_(interfaces), options_(std::move(options)) {}
 
 // The remembered route first, then the system's default, then each physical interface;
 // no route twice. A service on this machine is reached through the loopback device whatever a
 // request is bound to, so it is asked on the default route alone: a try bound to a network card
 // can only wait for the transfer limit.
-std::vector<Net::Route> Net::candidates() {
+std::vector<ServiceClient::Route> ServiceClient::candidates() {
     std::vector<Route> routes;
     if (isLoopbackAddress(settings_.url())) return {Route{}};
     if (auto remembered = working()) routes.push_back(*remembered);
@@ -30,17 +32,18 @@ std::vector<Net::Route> Net::candidates() {
     return routes;
 }
 
-Net::Result Net::request(const std::string& path, const std::optional<std::string>& body) {
-    return requestWithToken(settings_.token(), path, body);
+ServiceClient::Result ServiceClient::request(const std::string& path, const std::optional<std::string>& body,
+                                             Cancellable* cancel) {
+    return requestWithToken(settings_.token(), path, body, cancel);
 }
 
-Net::Result Net::requestWithToken(const std::string& token, const std::string& path,
-                                  const std::optional<std::string>& body) {
+ServiceClient::Result ServiceClient::requestWithToken(const std::string& token, const std::string& path,
+                                                      const std::optional<std::string>& body, Cancellable* cancel) {
     for (const auto& route : candidates()) {
-        auto result = curlWithToken(token, path, body, route.interfaceName);
+        if (cancel && cancel->cancelled()) return std::nullopt;
+        auto result = curl(token, path, body, route.interfaceName, cancel);
         // Any HTTP answer reaches the service, a 401 or a 500 as much as a 200.
         if (result && result->status != 0) {
-            std::lock_guard lock(workingMutex_);
             working_ = route;
             return result;
         }
@@ -48,8 +51,7 @@ Net::Result Net::requestWithToken(const std::string& token, const std::string& p
     return std::nullopt;
 }
 
-std::optional<Net::Route> Net::working() const {
-    std::lock_guard lock(workingMutex_);
+std::optional<ServiceClient::Route> ServiceClient::working() const {
     return working_;
 }
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 #include "net/WebAddress.h"
 #include "platform/ChildProcess.h"
 #include "settings/Settings.h"
@@ -10,7 +10,7 @@ namespace glucolamp {
 namespace {
 
 // The body, the line feed and a status of any length curl may write.
-constexpr std::size_t kMaxOutputBytes = Net::kMaxBodyBytes + 32;
+constexpr std::size_t kMaxOutputBytes = ServiceClient::kMaxBodyBytes + 32;
 
 // curl's configuration text turns these escapes back into the characters inside a quoted
 // value; the backslash goes first so the later escapes are not doubled.
@@ -61,14 +61,14 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 
 }  // namespace
 
-std::string Net::configText(const std::string& token, const std::optional<std::string>& body) {
+std::string ServiceClient::configText(const std::string& token, const std::optional<std::string>& body) {
     std::string text = "header = \"Authorization: Bearer " + escaped(sendableToken(token)) + "\"\n";
     if (body) text += "data-binary = \"" + escaped(*body) + "\"\n";
     return text;
 }
 
-std::vector<std::string> Net::curlArguments(const std::string& path, const std::optional<std::string>& body,
-                                            const std::optional<std::string>& interfaceName) {
+std::vector<std::string> ServiceClient::curlArguments(const std::string& path, const std::optional<std::string>& body,
+                                                      const std::optional<std::string>& interfaceName) {
     std::vector<std::string> args = {
         "-s", "-m", std::to_string(options_.transferLimitSeconds), "-K", "-", "-w", "\n%{http_code}"};
     if (interfaceName) args.insert(args.end(), {"--interface", *interfaceName});
@@ -83,7 +83,7 @@ std::vector<std::string> Net::curlArguments(const std::string& path, const std::
 
 // curl's write-out puts a line feed and the status after the body; only that last line feed
 // is removed, so a body that ends with its own keeps it.
-Net::Result Net::splitCurlOutput(std::string_view output) {
+ServiceClient::Result ServiceClient::splitCurlOutput(std::string_view output) {
     const auto lineFeed = output.rfind('\n');
     if (lineFeed == std::string_view::npos) return std::nullopt;
     auto status = decimalInteger(output.substr(lineFeed + 1));
@@ -91,21 +91,16 @@ Net::Result Net::splitCurlOutput(std::string_view output) {
     return Response{*status, std::string(output.substr(0, lineFeed))};
 }
 
-Net::Result Net::curl(const std::string& path, const std::optional<std::string>& body,
-                      const std::optional<std::string>& interfaceName) {
-    return curlWithToken(settings_.token(), path, body, interfaceName);
-}
-
-Net::Result Net::curlWithToken(const std::string& token, const std::string& path,
-                               const std::optional<std::string>& body,
-                               const std::optional<std::string>& interfaceName) {
+ServiceClient::Result ServiceClient::curl(const std::string& token, const std::string& path,
+                                          const std::optional<std::string>& body,
+                                          const std::optional<std::string>& interfaceName, Cancellable* cancel) {
     // The token and the body go on standard input, never on the command line, where every
     // user of the machine could read them.
     // Only a transfer curl finished is an answer: one cut short (the connection closed before the
     // announced body was in, exit status 18) or stopped by the time limit may still have written
     // part of a body and a status line, and counts as no answer, like a refused connection.
     auto output = processes_.run(ChildRun{options_.executable, curlArguments(path, body, interfaceName),
-                                          configText(token, body), kMaxOutputBytes, /*onlyOnSuccess=*/true});
+                                          configText(token, body), kMaxOutputBytes, /*onlyOnSuccess=*/true, cancel});
     if (!output) return std::nullopt;
     auto result = splitCurlOutput(*output);
     if (result && result->body.size() > kMaxBodyBytes) return std::nullopt;

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "net/Net.h"
+#include "net/ServiceClient.h"
 
 namespace glucolamp {
 namespace {
@@ -24,7 +24,7 @@ bool qualifies(const InterfaceAddress& entry) {
 
 }  // namespace
 
-std::vector<std::string> Net::physicalInterfaces(const std::vector<InterfaceAddress>& addresses) {
+std::vector<std::string> ServiceClient::physicalInterfaces(const std::vector<InterfaceAddress>& addresses) {
     std::vector<std::string> names;
     for (const auto& entry : addresses)
         if (qualifies(entry) && std::find(names.begin(), names.end(), entry.name) == names.end())
@@ -32,7 +32,7 @@ std::vector<std::string> Net::physicalInterfaces(const std::vector<InterfaceAddr
     return names;
 }
 
-std::vector<std::string> Net::physicalInterfaces() {
+std::vector<std::string> ServiceClient::physicalInterfaces() {
     auto addresses = interfaces_.addresses();
     return addresses ? physicalInterfaces(*addresses) : std::vector<std::string>{};
 }

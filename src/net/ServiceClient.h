@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 namespace glucolamp {
 
+class Cancellable;
 class ChildProcess;
 class Settings;
 
@@ -22,12 +22,13 @@ struct CurlOptions {
     int transferLimitSeconds = 15;  // the limit of one transfer
 };
 
-// Every exchange with the service. A request tries its routes in turn (the remembered one,
-// the system's default route, each physical interface) until one gets an HTTP answer, and
-// remembers that route for the rest of its life. The address and the token are read from the
-// settings at every request, unless the caller hands in the token. Safe to call from several
-// threads at once; what it is given must outlive it.
-class Net {
+// The glucose service's HTTP client, over curl: every exchange with the service. A request tries
+// its routes in turn (the remembered one, the system's default route, each physical interface)
+// until one gets an HTTP answer, and remembers that route for the rest of its life. The address
+// and the token are read from the settings at every request, unless the caller hands in the
+// token. One caller at a time (the application makes every request on its work queue); what it
+// is given must outlive it.
+class ServiceClient {
 public:
     struct Response {
         std::int64_t status = 0;
@@ -44,8 +45,6 @@ public:
         bool operator==(const Route&) const = default;
     };
 
-    static constexpr const char* kCurl = CurlOptions::kSystemCurl;
-
     // The largest answer body read, 1 MiB. The service's largest answer, a day of history, is
     // about 10 kB (one point every five minutes), and 1 MiB still holds a day at one point every
     // two seconds. A larger one is not an answer the application can use: read whole, it would
@@ -54,20 +53,18 @@ public:
     // answer.
     static constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
 
-    Net(Settings& settings, ChildProcess& processes, InterfaceList& interfaces, CurlOptions options = {});
-    Net(const Net&) = delete;
-    Net& operator=(const Net&) = delete;
+    ServiceClient(Settings& settings, ChildProcess& processes, InterfaceList& interfaces, CurlOptions options = {});
+    ServiceClient(const ServiceClient&) = delete;
+    ServiceClient& operator=(const ServiceClient&) = delete;
 
     // Blocks until a route has answered or all have failed. A body makes the request a POST.
-    // The token is read from the settings once, for every route.
-    Result request(const std::string& path, const std::optional<std::string>& body = std::nullopt);
+    // The token is read from the settings once, for every route. Cancelling `cancel` stops the
+    // route under way (its curl is killed) and tries no other: the result is then absent.
+    Result request(const std::string& path, const std::optional<std::string>& body = std::nullopt,
+                   Cancellable* cancel = nullptr);
     // The same with a token the caller has read.
     Result requestWithToken(const std::string& token, const std::string& path,
-                            const std::optional<std::string>& body = std::nullopt);
-
-    // One run of curl over one route, with the token from the settings.
-    Result curl(const std::string& path, const std::optional<std::string>& body,
-                const std::optional<std::string>& interfaceName);
+                            const std::optional<std::string>& body = std::nullopt, Cancellable* cancel = nullptr);
 
     // The route that last answered; nothing before the first answer.
     std::optional<Route> working() const;
@@ -85,18 +82,15 @@ private:
     std::vector<Route> candidates();
     std::vector<std::string> curlArguments(const std::string& path, const std::optional<std::string>& body,
                                            const std::optional<std::string>& interfaceName);
-    Result curlWithToken(const std::string& token, const std::string& path, const std::optional<std::string>& body,
-                         const std::optional<std::string>& interfaceName);
+    // One run of curl over one route.
+    Result curl(const std::string& token, const std::string& path, const std::optional<std::string>& body,
+                const std::optional<std::string>& interfaceName, Cancellable* cancel);
     static std::string configText(const std::string& token, const std::optional<std::string>& body);
 
     Settings& settings_;
     ChildProcess& processes_;
     InterfaceList& interfaces_;
     const CurlOptions options_;
-    // The one value shared by the sign-in request on the main thread and the requests on the
-    // work queue. The lock covers each read and each write, never an attempt, so a slow route
-    // cannot hold up another caller.
-    mutable std::mutex workingMutex_;
     std::optional<Route> working_;
 };
 
