@@ -26,13 +26,9 @@
 #include <vector>
 
 #include "app/App.h"
-#include "desktop/QtApplication.h"
-#include "desktop/QtBadgeWindow.h"
+#include "desktop/DesktopFrontEnd.h"
 #include "desktop/QtMainQueue.h"
-#include "desktop/QtMenu.h"
-#include "desktop/QtSignInDialog.h"
 #include "desktop/SignInWindow.h"
-#include "desktop/StatusItemChooser.h"
 #include "linux/LinuxServices.h"
 #include "support/SampleService.h"
 
@@ -164,18 +160,8 @@ int run(int holdSeconds) {
         settings.setUrl(service.url());
         settings.setToken("");  // signed out: the start opens the dialog
     }
-    QtMenu menu;
-    StatusItemChooser item(menu);
-    QtBadgeWindow badgeWindow;
-    QtSignInDialog dialog;
-    QtApplication application;
-    Platform platform = services.platform(mainQueue, item, menu, badgeWindow, dialog, application);
-    std::shared_ptr<App> app = App::create(platform);
-    menu.hostChart(app->chart(), services.clock, services.calendar);
-    menu.onAboutToOpen = [&] { app->rebuildMenu(); };
-    menu.onCommand = [&](Command command) { app->perform(command); };
-    badgeWindow.onMouseDown = [&] { app->badge().mouseDown(); };
-    badgeWindow.onMouseUp = [&] { app->badge().mouseUp(); };
+    DesktopFrontEnd desktop(mainQueue, services);
+    App* app = &desktop.app();
 
     StallProbe probe;
     std::vector<std::unique_ptr<QTimer>> user;
@@ -234,20 +220,18 @@ int run(int holdSeconds) {
     const int status = QApplication::exec();
 
     services.stopWork();
-    menu.dropChart();
-    QCoreApplication::removePostedEvents(nullptr);
+    const std::string end = app->state().lastError.empty() ? "a reading" : app->state().lastError;
+    desktop.shutDown();
     if (status != 0) {
         std::printf("the sign-ins did not finish in time\n");
         std::filesystem::remove_all(folder);
         return status;
     }
-    std::printf("sign-in held %d s by the service; status at the end: %s\n", holdSeconds,
-                app->state().lastError.empty() ? "a reading" : app->state().lastError.c_str());
+    std::printf("sign-in held %d s by the service; status at the end: %s\n", holdSeconds, end.c_str());
     probe.report("GUI thread, the dialog open, no request", openFrom, openTo);
     probe.report("GUI thread, first sign-in until cancelled", firstFrom, firstTo);
     probe.report("GUI thread, second sign-in until answered", secondFrom, secondTo);
     probe.report("GUI thread, whole run", 0, probe.nowUs());
-    app.reset();
     std::filesystem::remove_all(folder);
     return 0;
 }

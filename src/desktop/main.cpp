@@ -4,19 +4,12 @@
 #include <QTimer>
 #include <iostream>
 
-#include "app/App.h"
+#include "desktop/DesktopFrontEnd.h"
 #include "desktop/DisplayCheck.h"
-#include "desktop/QtApplication.h"
-#include "desktop/QtBadgeWindow.h"
-#include "desktop/QtMainQueue.h"
-#include "desktop/QtMenu.h"
-#include "desktop/QtSignInDialog.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/SingleInstance.h"
-#include "desktop/StatusItemChooser.h"
 #include "linux/BackOnlineWatcher.h"
 #include "linux/CommandLine.h"
-#include "linux/LinuxServices.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -88,53 +81,17 @@ int main(int argc, char** argv) {
     // Before the services, so that it outlives the worker thread that posts to it.
     QtMainQueue mainQueue;
     LinuxServices services;
-    QtMenu menu;
-    StatusItemChooser item(menu);
-    QtBadgeWindow badgeWindow;
-    QtSignInDialog dialog;
-    QtApplication application;
-    Platform platform = services.platform(mainQueue, item, menu, badgeWindow, dialog, application);
-
-    std::shared_ptr<App> app = App::create(platform);
-    std::weak_ptr<App> weak = app;
-    menu.hostChart(app->chart(), services.clock, services.calendar);
-    menu.onAboutToOpen = [weak] {
-        if (auto a = weak.lock()) a->rebuildMenu();
-    };
-    // The host's menu of the rows (a D-Bus menu) reads the same rows and runs the same commands.
-    DBusMenu& hostMenu = item.statusNotifier().dbusMenu();
-    hostMenu.rows = [weak] {
-        auto a = weak.lock();
-        return a ? a->menuRows() : std::vector<MenuItem>{};
-    };
-    hostMenu.onCommand = [weak](Command command) {
-        if (auto a = weak.lock()) a->perform(command);
-    };
-    menu.onCommand = [weak, &hostMenu](Command command) {
-        if (auto a = weak.lock()) a->perform(command);
-        hostMenu.refresh();  // a host that shows its menu without asking first shows the new checks
-    };
-    item.onShownChanged = [weak] {
-        if (auto a = weak.lock()) a->trayChanged();
-    };
-    badgeWindow.onMouseDown = [weak] {
-        if (auto a = weak.lock()) a->badge().mouseDown();
-    };
-    badgeWindow.onMouseUp = [weak] {
-        if (auto a = weak.lock()) a->badge().mouseUp();
-    };
-    badgeWindow.onScreensChanged = [weak] {
-        if (auto a = weak.lock()) a->badge().workAreaChanged();
-    };
+    DesktopFrontEnd desktop(mainQueue, services);
+    std::weak_ptr<App> weak = desktop.weakApp();
     instance.setShowHandler([weak] {
         if (auto a = weak.lock()) a->activate();
     });
 
     // A session logging out, Ctrl-C, a closed terminal: a request under way (a sign-in's too) is
     // stopped at once, then the event loop ends.
-    QuitSignals quitSignals([&services, &application] {
+    QuitSignals quitSignals([&services, &desktop] {
         services.processes.stopAll();
-        application.quit();
+        desktop.application().quit();
     });
 
     // The start-up sequence runs once the event loop does, as the sign-in dialog needs one.
@@ -152,8 +109,6 @@ int main(int argc, char** argv) {
     // parts it uses. The settings and the badge's frame are already on disk: both are written at
     // every change.
     services.stopWork();
-    menu.dropChart();                               // its widget points into the App
-    QCoreApplication::removePostedEvents(nullptr);  // results posted by the last request
-    app.reset();
+    desktop.shutDown();
     return status;
 }

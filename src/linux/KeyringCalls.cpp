@@ -217,9 +217,23 @@ void KeyringRead::fail(KeyringAnswer reason) {
     session_.ended(*this, true);
 }
 
+KeyringWrite::KeyringWrite(KeyringSession& session, KeyringItem item, double boundSeconds,
+                           std::function<void(bool)> answer)
+    : KeyringCall(session, std::move(item), boundSeconds), answer_(std::move(answer)) {}
+
+void KeyringWrite::fail(KeyringAnswer) {
+    finish(false, true);
+}
+
+void KeyringWrite::finish(bool done, bool connectionFailed) {
+    if (done) session_.written(item());
+    if (answer_) std::exchange(answer_, {})(done);
+    session_.ended(*this, connectionFailed);
+}
+
 KeyringStore::KeyringStore(KeyringSession& session, KeyringItem item, double boundSeconds, std::string secret,
                            std::function<void(bool)> answer)
-    : KeyringCall(session, std::move(item), boundSeconds), secret_(std::move(secret)), answer_(std::move(answer)) {}
+    : KeyringWrite(session, std::move(item), boundSeconds, std::move(answer)), secret_(std::move(secret)) {}
 
 void KeyringStore::run() {
     if (!attributes()) {
@@ -240,19 +254,9 @@ void KeyringStore::onStored(GObject* source, GAsyncResult* result) {
     finish(stored, !stored);
 }
 
-void KeyringStore::fail(KeyringAnswer) {
-    finish(false, true);
-}
-
-void KeyringStore::finish(bool stored, bool connectionFailed) {
-    if (stored) session_.written(item());
-    if (answer_) std::exchange(answer_, {})(stored);
-    session_.ended(*this, connectionFailed);
-}
-
 KeyringRemove::KeyringRemove(KeyringSession& session, KeyringItem item, double boundSeconds,
                              std::function<void(bool)> answer)
-    : KeyringCall(session, std::move(item), boundSeconds), answer_(std::move(answer)) {}
+    : KeyringWrite(session, std::move(item), boundSeconds, std::move(answer)) {}
 
 void KeyringRemove::run() {
     if (!attributes()) {
@@ -285,16 +289,6 @@ void KeyringRemove::onRemainderSearched(GObject* source, GAsyncResult* result) {
     const bool removed = !failed && !items;
     g_list_free_full(items, g_object_unref);
     finish(removed, failed);
-}
-
-void KeyringRemove::fail(KeyringAnswer) {
-    finish(false, true);
-}
-
-void KeyringRemove::finish(bool removed, bool connectionFailed) {
-    if (removed) session_.written(item());
-    if (answer_) std::exchange(answer_, {})(removed);
-    session_.ended(*this, connectionFailed);
 }
 
 }  // namespace glucolamp

@@ -93,36 +93,43 @@ private:
     std::function<void(SecretLookup)> answer_;
 };
 
+// A change to the keyring: answers once whether it took, and tells the session of an item
+// written.
+class KeyringWrite : public KeyringCall {
+public:
+    void fail(KeyringAnswer reason) override;
+
+protected:
+    KeyringWrite(KeyringSession& session, KeyringItem item, double boundSeconds, std::function<void(bool)> answer);
+    void finish(bool done, bool connectionFailed);
+
+private:
+    std::function<void(bool)> answer_;
+};
+
 // Stores the secret with "replace": an item with the same attributes is overwritten in the same
 // step, so that there is never a moment without one.
-class KeyringStore : public KeyringCall {
+class KeyringStore : public KeyringWrite {
 public:
     KeyringStore(KeyringSession& session, KeyringItem item, double boundSeconds, std::string secret,
                  std::function<void(bool)> answer);
-    void fail(KeyringAnswer reason) override;
 
 private:
     void run() override;
     void onStored(GObject* source, GAsyncResult* result);
-    void finish(bool stored, bool connectionFailed);
 
     std::string secret_;
-    std::function<void(bool)> answer_;
 };
 
 // Removes the item; succeeds when no item remains, a locked one included.
-class KeyringRemove : public KeyringCall {
+class KeyringRemove : public KeyringWrite {
 public:
     KeyringRemove(KeyringSession& session, KeyringItem item, double boundSeconds, std::function<void(bool)> answer);
-    void fail(KeyringAnswer reason) override;
 
 private:
     void run() override;
     void onCleared(GObject* source, GAsyncResult* result);
     void onRemainderSearched(GObject* source, GAsyncResult* result);
-    void finish(bool removed, bool connectionFailed);
-
-    std::function<void(bool)> answer_;
 };
 
 }  // namespace glucolamp

@@ -19,8 +19,8 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import (BOUND, SampleService, app_windows, children, low_reading, output, run, stored_token, wait_for,
-                         window_geometry)
+from e2e_support import (BOUND, DesktopRun, SampleService, app_windows, children, low_reading, output, run, stored_token,
+                         wait_for, window_geometry)
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 ARTIFACTS = os.environ.get("GLUCOLAMP_ARTIFACTS", "artifacts")
@@ -92,14 +92,13 @@ def is_red_text(r, g, b):
     return r > 200 and g < 160 and b < 160
 
 
-class Desktop:
+class Desktop(DesktopRun):
     """One run of glucolamp with its own settings folder."""
 
     def __init__(self, service, config):
         self.config = config
-        self.log = open(os.path.join(ARTIFACTS, "desktop-app.log"), "ab")  # both runs, for a failure
         env = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
-        self.process = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, env=env)
+        super().__init__(env, open(os.path.join(ARTIFACTS, "desktop-app.log"), "ab"))  # both runs, for a failure
 
     def windows(self):
         return Screen.windows(self.process.pid)
@@ -117,12 +116,6 @@ class Desktop:
                 return window, box
         return None
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-        code = self.process.wait(BOUND)
-        self.log.close()
-        return code
 
 
 SHARED = {}
@@ -167,10 +160,7 @@ def setUpModule():
     service = SampleService(folder)
     SHARED["service"] = service
     service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(60)])
-    config = os.path.join(folder, "config")
-    os.makedirs(os.path.join(config, "glucolamp"))
-    with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
-        json.dump({"url": service.url}, f)
+    config = service.settings_folder(folder)
     SHARED["config"] = config
 
 

@@ -130,6 +130,24 @@ class Run:
                 process.wait()
 
 
+class DesktopRun:
+    """One run of glucolamp ($GLUCOLAMP_DESKTOP) with this environment; what it says on standard
+    error (and, unless told otherwise, on standard output) goes to `log`, a file open for
+    writing bytes. stop() ends it with SIGTERM and gives its exit status."""
+
+    def __init__(self, env, log, stdout=None):
+        self.log = log
+        self.process = subprocess.Popen([os.environ["GLUCOLAMP_DESKTOP"]], stdin=subprocess.DEVNULL,
+                                        stdout=log if stdout is None else stdout, stderr=log, env=env)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(BOUND)
+        self.log.close()
+        return code
+
+
 class SampleService:
     """The sample service on loopback with a certificate from a CA made for the run."""
 
@@ -177,10 +195,15 @@ class SampleService:
         token = json.loads(self.control("POST", "/api/v1/auth/login", {
             "email": "demo@glucolamp.org", "password": "glucolamp", "device": device}))["token"]
         store_token(token)
+        return self.settings_folder(folder, settings)
+
+    def settings_folder(self, folder, settings=None):
+        """A settings file for this service (with the given settings besides) under folder/config;
+        returns that config folder, for XDG_CONFIG_HOME."""
         config = os.path.join(folder, "config")
         os.makedirs(os.path.join(config, "glucolamp"))
         with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
-            json.dump(dict(settings, url=self.url), f)
+            json.dump(dict(settings or {}, url=self.url), f)
         return config
 
     def close(self):

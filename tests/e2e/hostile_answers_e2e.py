@@ -119,6 +119,8 @@ def resident_kb(pid):
 class Line:
     """glucolamp-line with its own settings folder, its JSON lines read as they come."""
 
+    NAME = "glucolamp-line"
+
     def __init__(self, service, folder):
         config = os.path.join(folder, "config")
         os.makedirs(os.path.join(config, "glucolamp"), exist_ok=True)
@@ -140,8 +142,8 @@ class Line:
 
     def shows(self, want):
         """Polls (SIGUSR1, again every second while nothing matches) until a line shows what the
-        row wants; the lines in between are passed over. Extra polls meet the row's last answer
-        again, which the service repeats."""
+        row wants, and returns its title; the lines in between are passed over. Extra polls meet
+        the row's last answer again, which the service repeats."""
         deadline = time.monotonic() + BOUND
         last = None
         while time.monotonic() < deadline:
@@ -153,16 +155,20 @@ class Line:
                         raise AssertionError("glucolamp-line closed its output")
                     last = line
                     if all(want[k] is None or line[k] == want[k] for k in ("text", "tooltip", "class")):
-                        return line
+                        return line["text"]
             except queue.Empty:
                 pass
         raise AssertionError(f"never shown: {want}; last line {last}")
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
-        code = self.process.wait(BOUND)
+        return self.process.wait(BOUND)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(BOUND)
         self.process.stdout.close()
-        return code
 
 
 class Desktop:
@@ -172,6 +178,7 @@ class Desktop:
     the item's D-Bus menu."""
 
     ITEM = "org.kde.StatusNotifierItem"
+    NAME = "glucolamp"
 
     def __init__(self, service, folder):
         config = os.path.join(folder, "desktop-config")
@@ -284,68 +291,58 @@ class HostileAnswers(unittest.TestCase):
         self.assertTrue(0 <= x and x + width <= screen[0] and 0 <= y and y + height <= screen[1],
                         f"{what} at {box} on a {screen[0]}x{screen[1]} screen")
 
+    def through(self, front_end, after_row, resident_growth_limit_kb):
+        """Every row of the table through one front end: what it shows after each answer, its
+        title never longer than 24 characters, then whatever the front end checks besides; its
+        resident memory after the deepest answer, against the limit unless that is None."""
+        try:
+            front_end.shows(seen("5,4→", "начало", "normal"))
+            before = resident_kb(front_end.process.pid)
+            for index in range(len(table())):
+                # Made when the row runs, so that its times are those of the moment.
+                name, steps = table()[index]
+                with self.subTest(row=name):
+                    self.serve([answer(normal(f"сброс {index}", value=4.4))])
+                    front_end.shows(seen("4,4→", f"сброс {index}", "normal"))
+                    self.serve([a for a, _ in steps])
+                    for _, want in steps:
+                        title = front_end.shows(want)
+                        self.assertLessEqual(len(title), 24, title)
+                    after_row(name, title)
+                    if name.startswith("400,000"):
+                        # Given back, not kept for the rest of the session.
+                        resident = resident_kb(front_end.process.pid)
+                        print(f"{front_end.NAME} resident memory: {before} kB before, {resident} kB after "
+                              f"the {DEEP}-level answer", flush=True)
+                        if resident_growth_limit_kb is not None:
+                            self.assertLessEqual(resident - before, resident_growth_limit_kb)
+            self.assertEqual(front_end.stop(), 0)
+        finally:
+            front_end.close()
+
     @unittest.skipUnless(FRONT_END == "line", "glucolamp-line")
     def test_line(self):
         store_token("hostile")
         self.serve([answer(normal("начало"))])
-        line = Line(self.service, self.folder)
-        try:
-            line.shows(seen("5,4→", "начало", "normal"))
-            before = resident_kb(line.process.pid)
-            for index in range(len(table())):
-                with self.subTest(row=table()[index][0]):
-                    self.serve([answer(normal(f"сброс {index}", value=4.4))])
-                    line.shows(seen("4,4→", f"сброс {index}", "normal"))
-                    name, steps = table()[index]
-                    self.serve([a for a, _ in steps])
-                    for _, want in steps:
-                        got = line.shows(want)
-                        self.assertLessEqual(len(got["text"]), 24, got["text"])
-                    if name.startswith("400,000"):
-                        # Given back, not kept for the rest of the session.
-                        resident = resident_kb(line.process.pid)
-                        print(f"glucolamp-line resident memory: {before} kB before, {resident} kB after "
-                              f"the {DEEP}-level answer", flush=True)
-                        if not SANITIZED:
-                            self.assertLessEqual(resident - before, LINE_RESIDENT_GROWTH_LIMIT_KB)
-            self.assertEqual(line.stop(), 0)
-        finally:
-            if line.process.poll() is None:
-                line.process.kill()
+        self.through(Line(self.service, self.folder), lambda name, title: None,
+                     None if SANITIZED else LINE_RESIDENT_GROWTH_LIMIT_KB)
 
     @unittest.skipUnless(FRONT_END == "desktop", "the desktop application")
     def test_desktop(self):
         store_token("hostile")
         self.serve([answer(normal("начало"))])
         app = Desktop(self.service, self.folder)
-        try:
-            app.shows(seen("5,4→", "начало", "normal"))
-            before = resident_kb(app.process.pid)
-            for index in range(len(table())):
-                with self.subTest(row=table()[index][0]):
-                    self.serve([answer(normal(f"сброс {index}", value=4.4))])
-                    app.shows(seen("4,4→", f"сброс {index}", "normal"))
-                    name, steps = table()[index]
-                    self.serve([a for a, _ in steps])
-                    for _, want in steps:
-                        title = app.shows(want)
-                        self.assertLessEqual(len(title), 24, title)
-                    # The badge keeps its click on screen; the menu fits the screen.
-                    badge = wait_for("the badge", app.badge)
-                    self.inside_screen(badge, app.screen, "the badge")
-                    menu = app.open_menu()
-                    self.inside_screen(menu, app.screen, "the menu")
-                    app.close_menu()
-                    print(f"{name}: title {title!r}, badge {badge}, menu {menu}", flush=True)
-                    if name.startswith("400,000"):
-                        resident = resident_kb(app.process.pid)
-                        print(f"glucolamp resident memory: {before} kB before, {resident} kB after "
-                              f"the {DEEP}-level answer", flush=True)
-                        self.assertLessEqual(resident - before, DESKTOP_RESIDENT_GROWTH_LIMIT_KB)
-            self.assertEqual(app.stop(), 0)
-        finally:
-            app.close()
 
+        def on_screen(name, title):
+            # The badge keeps its click on screen; the menu fits the screen.
+            badge = wait_for("the badge", app.badge)
+            self.inside_screen(badge, app.screen, "the badge")
+            menu = app.open_menu()
+            self.inside_screen(menu, app.screen, "the menu")
+            app.close_menu()
+            print(f"{name}: title {title!r}, badge {badge}, menu {menu}", flush=True)
+
+        self.through(app, on_screen, DESKTOP_RESIDENT_GROWTH_LIMIT_KB)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -21,7 +21,7 @@ import time
 import unittest
 import urllib.request
 
-from e2e_support import BOUND, SampleService, app_windows, low_reading, output, run, stored_token, wait_for
+from e2e_support import BOUND, DesktopRun, SampleService, app_windows, low_reading, output, run, stored_token, wait_for
 
 APP = os.environ["GLUCOLAMP_DESKTOP"]
 LINE = os.environ["GLUCOLAMP_LINE"]
@@ -93,13 +93,11 @@ class Helper:
         self.process.wait(BOUND)
 
 
-class Desktop:
+class Desktop(DesktopRun):
     """One run of glucolamp; what it says on standard error kept for reading."""
 
     def __init__(self, env):
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([APP], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=self.log, env=env)
+        super().__init__(env, tempfile.TemporaryFile(), stdout=subprocess.DEVNULL)
 
     def said(self):
         self.log.seek(0)
@@ -115,12 +113,6 @@ class Desktop:
         menus = [box for box in self.windows().values() if box[2] >= 380 and box[3] >= 190]
         return menus[0] if menus else None
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-        code = self.process.wait(BOUND)
-        self.log.close()
-        return code
 
 
 class Line:
@@ -160,10 +152,7 @@ def setUpModule():
     service = SampleService(folder)
     SHARED["service"] = service
     service.script("/api/v1/current", [{"status": 200, "body": low_reading()} for _ in range(200)])
-    config = os.path.join(folder, "config")
-    os.makedirs(os.path.join(config, "glucolamp"))
-    with open(os.path.join(config, "glucolamp", "settings.json"), "w") as f:
-        json.dump({"url": service.url}, f)
+    config = service.settings_folder(folder)
     SHARED["env"] = dict(os.environ, XDG_CONFIG_HOME=config, CURL_CA_BUNDLE=service.ca)
 
 

@@ -155,6 +155,27 @@ private:
     GDBusProxy* keyring_ = nullptr;
 };
 
+// A prompt the client opened at the keyring, with `waiter` attached, once the keyring has the
+// Prompt call (and, where it shows the prompt, once the waiter has been told); each end the
+// owner is told goes into `ended`. Null, with a failure reported, when it never got that far.
+std::shared_ptr<KeyringPrompt> openedPrompt(Client& client, FakeKeyring& fake, OnPrompt onPrompt,
+                                            const std::shared_ptr<Recorder>& waiter, GCancellable* cancellable,
+                                            std::vector<std::string>& ended) {
+    auto prompt = std::make_shared<KeyringPrompt>(client.keyring(), kPromptPath, "item",
+                                                  [&ended](const PromptEnd& end) { ended.push_back(describe(end)); });
+    prompt->attach(waiter);
+    prompt->open(cancellable);
+    if (!spinUntil([&] { return fake.saw("Prompt"); })) {
+        ADD_FAILURE() << "the keyring never had the Prompt call";
+        return nullptr;
+    }
+    if (onPrompt == OnPrompt::Show && !spinUntil([&] { return !waiter->told.empty(); })) {
+        ADD_FAILURE() << "the waiter was never told that the prompt is shown";
+        return nullptr;
+    }
+    return prompt;
+}
+
 // What the test does once the keyring has the Prompt call.
 enum class Then { Nothing, UserAnswers, UserRefuses, KeyringLeaves, CallerCancels };
 
@@ -180,15 +201,12 @@ TEST_P(KeyringPromptCases, TellsTheWaiterAndTheOwnerHowItEnded) {
     ASSERT_NE(client.keyring(), nullptr);
 
     std::vector<std::string> ended;
-    auto prompt = std::make_shared<KeyringPrompt>(client.keyring(), kPromptPath, "item",
-                                                  [&](const PromptEnd& end) { ended.push_back(describe(end)); });
     auto waiter = std::make_shared<Recorder>();
-    prompt->attach(waiter);
     GCancellable* cancellable = g_cancellable_new();
-    prompt->open(cancellable);
-    ASSERT_TRUE(spinUntil([&] { return fake.saw("Prompt"); }));
-    if (c.onPrompt == OnPrompt::Show) {
-        ASSERT_TRUE(spinUntil([&] { return !waiter->told.empty(); }));
+    const auto prompt = openedPrompt(client, fake, c.onPrompt, waiter, cancellable, ended);
+    if (!prompt) {
+        g_object_unref(cancellable);
+        return;
     }
     switch (c.then) {
         case Then::Nothing: break;
@@ -245,15 +263,9 @@ TEST(KeyringPrompt, DismissClosesItWithoutTellingAnEnd) {
         Client client(bus.address());
         ASSERT_NE(client.keyring(), nullptr);
         std::vector<std::string> ended;
-        auto prompt = std::make_shared<KeyringPrompt>(client.keyring(), kPromptPath, "item",
-                                                      [&](const PromptEnd& end) { ended.push_back(describe(end)); });
         auto first = std::make_shared<Recorder>();
-        prompt->attach(first);
-        prompt->open(nullptr);
-        ASSERT_TRUE(spinUntil([&] { return fake.saw("Prompt"); }));
-        if (onPrompt == OnPrompt::Show) {
-            ASSERT_TRUE(spinUntil([&] { return !first->told.empty(); }));
-        }
+        const auto prompt = openedPrompt(client, fake, onPrompt, first, nullptr, ended);
+        ASSERT_NE(prompt, nullptr);
         auto second = std::make_shared<Recorder>();
         prompt->attach(second);
 
