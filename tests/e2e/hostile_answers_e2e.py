@@ -299,11 +299,11 @@ class HostileAnswers(unittest.TestCase):
             front_end.shows(seen("5,4→", "начало", "normal"))
             before = resident_kb(front_end.process.pid)
             for index in range(len(table())):
-                # Made when the row runs, so that its times are those of the moment.
-                name, steps = table()[index]
-                with self.subTest(row=name):
+                with self.subTest(row=table()[index][0]):
                     self.serve([answer(normal(f"сброс {index}", value=4.4))])
                     front_end.shows(seen("4,4→", f"сброс {index}", "normal"))
+                    # Made now, after the plain reading, so that its times are not older.
+                    name, steps = table()[index]
                     self.serve([a for a, _ in steps])
                     for _, want in steps:
                         title = front_end.shows(want)
