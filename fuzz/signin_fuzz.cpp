@@ -1,12 +1,15 @@
 // The sign-in answer: whatever curl's output holds, one attempt either stores a token and ends
 // the dialog, or ends without a token (an empty one), or asks again with one of the three
-// failure messages. The input is curl's whole output (body, line feed, status).
+// failure messages. The input is curl's whole output (body, line feed, status) for the sign-in
+// request; the requests that follow it get no answer.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "account/SignIn.h"
+#include "app/App.h"
 #include "fake/FakePlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,10 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const std::string output(reinterpret_cast<const char*>(data), size);
     glucolamp::fake::FakePlatform fake;  // fresh each time: the fakes record every call
-    fake.processes.setScript([&](const glucolamp::ChildRun&) { return output; });
+    bool answered = false;
+    fake.processes.setScript([&](const glucolamp::ChildRun& run) -> std::optional<std::string> {
+        const bool login = !run.args.empty() && run.args.back().ends_with(glucolamp::SignIn::kPath);
+        if (!login || answered) return std::string("\n000");
+        answered = true;
+        return output;
+    });
     fake.dialog.queueSignIn("a@b.c", "password");  // then the queue is empty: the user cancels
 
-    glucolamp::SignIn(fake.dialog, fake.settings, fake.net).run();
+    const std::shared_ptr<glucolamp::App> app = glucolamp::App::create(fake.platform);
+    app->signIn();
+    fake.settle();
 
     const auto& forms = fake.dialog.forms;
     if (!fake.settings.token().empty()) {
