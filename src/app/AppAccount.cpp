@@ -45,7 +45,9 @@ void App::signInAnswered(const SignInAnswer& answer) {
     signInRequest_ = request;
     platform_.work.submit([self = shared_from_this(), request = std::move(request), email = std::move(email),
                            body = std::move(body)]() mutable {
-        ServiceClient::Result result = self->net_.request(SignIn::kPath, body, request.get());
+        // The dialog is up only while signed out: the header carries no token, and the keyring
+        // is not asked for one.
+        ServiceClient::Result result = self->net_.requestWithToken({}, SignIn::kPath, body, request.get());
         // The App travels on to the main queue, so its last reference never drops on the worker.
         MainQueue& main = self->platform_.main;
         main.post([self = std::move(self), request = std::move(request), email = std::move(email),

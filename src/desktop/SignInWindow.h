@@ -24,7 +24,6 @@ public:
     // Shows another attempt's form in this window: its texts, the e-mail, an empty password
     // field, the fields enabled and the focus as the form asks.
     void showForm(const SignInForm& form);
-    bool signingIn() const { return signingIn_; }
 
     QLineEdit& emailField() { return *email_; }
     QLineEdit& passwordField() { return *password_; }

@@ -66,13 +66,17 @@ void KeyringCall::begin() {
                         resume<&KeyringCall::onOpened>, hold());
 }
 
+void KeyringCall::failWith(GError* error) {
+    const KeyringAnswer reason = reasonFor(error);
+    g_error_free(error);
+    fail(reason);
+}
+
 void KeyringCall::onOpened(GObject*, GAsyncResult* result) {
     GError* error = nullptr;
     SecretService* opened = secret_service_open_finish(result, &error);
     if (!opened) {
-        const KeyringAnswer reason = reasonFor(error);
-        g_error_free(error);
-        fail(reason);
+        failWith(error);
         return;
     }
     connection_ = SECRET_SERVICE(g_object_ref(session_.adopt(opened)));
@@ -114,9 +118,7 @@ void KeyringRead::take(GObject* source, GAsyncResult* result, Unlock unlock) {
     GError* error = nullptr;
     GList* items = secret_service_search_finish(SECRET_SERVICE(source), result, &error);
     if (error) {
-        const KeyringAnswer reason = reasonFor(error);
-        g_error_free(error);
-        fail(reason);
+        failWith(error);
         return;
     }
     if (!items) {
@@ -161,9 +163,7 @@ void KeyringRead::onUnlockAnswered(GObject* source, GAsyncResult* result) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (!reply) {
-        const KeyringAnswer reason = reasonFor(error);
-        g_error_free(error);
-        fail(reason);
+        failWith(error);
         return;
     }
     const gchar* promptPath = nullptr;

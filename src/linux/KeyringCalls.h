@@ -53,6 +53,8 @@ protected:
     gpointer hold() { return new std::shared_ptr<KeyringCall>(shared_from_this()); }
     template <auto Step>
     static void resume(GObject* source, GAsyncResult* result, gpointer held);
+    // fail() with the reason the error gives; the error is freed.
+    void failWith(GError* error);
 
     KeyringSession& session_;
 
