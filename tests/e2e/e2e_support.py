@@ -7,6 +7,7 @@ import re
 import signal
 import ssl
 import subprocess
+import sys
 import time
 import urllib.request
 
@@ -67,6 +68,39 @@ def wait_for(what, condition, bound=BOUND):
         if time.monotonic() > deadline:
             raise AssertionError("waited in vain for " + what)
         time.sleep(0.05)
+
+
+def shell_eval(script, bound=BOUND):
+    """What GNOME Shell (in unsafe mode) answers to a script, as JSON text; None on an error."""
+    reply = output("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                   "--method", "org.gnome.Shell.Eval", script, bound=bound)
+    match = re.match(r"\(true, '(.*)'\)\s*$", reply, re.S)
+    return match.group(1) if match else None
+
+
+# What GNOME Shell holds of the AppIndicator extension and its items, for a failure's report:
+# each item's readiness, its D-Bus menu as the shell has read it, and what it knows of Activate.
+GNOME_STATE = ("(function(){let e=Main.extensionManager.lookup('ubuntu-appindicators@ubuntu.com');"
+               "let items=[];function walk(a){if(a.constructor.name.includes('Indicator')){let i=a._indicator;"
+               "let c=a._menuClient;items.push({kind:a.constructor.name,visible:a.visible,"
+               "ready:i?i.isReady:null,id:i?i.id:null,menu:i?i.menuPath:null,owner:i?i.hasNameOwner:null,"
+               "activation:i?i.supportsActivation:null,menuClient:c?{ready:c.isReady}:null,"
+               "rows:a.menu&&a.menu.numMenuItems!==undefined?a.menu.numMenuItems:null,"
+               "menuOpen:a.menu?a.menu.isOpen:null});}a.get_children().forEach(walk);}"
+               "walk(Main.panel);return {extension:e?{state:e.state,error:e.error}:null,"
+               "sessionMode:Main.sessionMode.currentMode,locked:Main.sessionMode.isLocked,"
+               "overview:Main.overview.visible,statusArea:Object.keys(Main.panel.statusArea),items:items};})()")
+
+
+def print_gnome_state(evaluate, log_path):
+    """The shell's own account of the extension's items and the tail of its log, on stderr."""
+    print("GNOME Shell's state:", evaluate(GNOME_STATE), file=sys.stderr)
+    try:
+        with open(log_path, errors="replace") as f:
+            lines = f.read().splitlines()
+        print("the shell's log, last lines:\n" + "\n".join(lines[-40:]), file=sys.stderr)
+    except OSError as error:
+        print("no shell log:", error, file=sys.stderr)
 
 
 def window_geometry(window, bound=BOUND):

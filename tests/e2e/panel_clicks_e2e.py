@@ -266,10 +266,7 @@ class Gnome(XHost):
             "Main.overview.hide(); Main.overview.visible || Main.overview.animationInProgress") == "false")
 
     def eval(self, script):
-        reply = output("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-                       "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", script)
-        match = re.match(r"\(true, '(.*)'\)\s*$", reply, re.S)
-        return match.group(1) if match else None
+        return e2e_support.shell_eval(script, BOUND)
 
     def eval_box(self, script):
         answer = self.eval(script)
@@ -286,6 +283,17 @@ class Gnome(XHost):
                              "let [x,y]=a.get_transformed_position();let [w,h]=a.get_transformed_size();"
                              "box=[x,y,w,h].map(Math.round);return;}a.get_children().forEach(walk);}"
                              "walk(Main.panel._rightBox);return box;})()")
+
+    def rows_read(self):
+        """Whether the extension has read the item's D-Bus menu: a user's first click comes after
+        it, and a click before it would find no rows to show."""
+        rows = self.eval("(function(){let n=0;function walk(a){if(a.constructor.name.includes('IndicatorStatusIcon')"
+                         "&&a.visible)n=Math.max(n,a.menu.numMenuItems);a.get_children().forEach(walk);}"
+                         "walk(Main.panel._rightBox);return n;})()")
+        return rows not in (None, "0")
+
+    def report(self, folder):
+        e2e_support.print_gnome_state(self.eval, os.path.join(folder, "gnome-shell.log"))
 
     def host_menus(self):
         """The shell's open menu from the top bar (the extension's menu of the item's rows)."""
@@ -526,6 +534,8 @@ def run_host(host, run, folder):
         return seen[-1] if len(seen) >= 2 and seen[-1] and seen[-1] == seen[-2] else None
 
     item = wait_for("the item in the panel", item_drawn)
+    if hasattr(host, "rows_read"):
+        wait_for("the host to read the item's rows", host.rows_read)
     print(f"{host.name}: panel {panel}, free area {area}, item {item}; {whole}", flush=True)
     if host.name == "sway":
         # The module's class shows as its background: the low reading's red on the bar's right.
@@ -545,6 +555,8 @@ def run_host(host, run, folder):
     print(f"{host.name}: the right click showed {which}", flush=True)
     clicks.check(app.poll() is None, "the application is still running at the end")
     print(f"{host.name}: " + "; ".join(f"{n}: {w} at {b}" for n, w, b in clicks.table), flush=True)
+    if FAILURES and hasattr(host, "report"):
+        host.report(folder)
     return 1 if FAILURES else 0
 
 
@@ -558,6 +570,10 @@ def main():
     run = Run(folder)
     try:
         status = run_host(host, run, folder)
+    except Exception:
+        if hasattr(host, "report"):
+            host.report(folder)
+        raise
     finally:
         run.stop()
         for name in os.listdir(folder):

@@ -200,11 +200,7 @@ def tearDownModule():
 
 
 def shell_eval(script):
-    """What GNOME Shell (in unsafe mode) answers to a script, as JSON text; None on an error."""
-    reply = output("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
-                   "--method", "org.gnome.Shell.Eval", script)
-    match = re.match(r"\(true, '(.*)'\)\s*$", reply, re.S)
-    return match.group(1) if match else None
+    return e2e_support.shell_eval(script, BOUND)
 
 
 def item_property(name):
@@ -250,24 +246,8 @@ SHELL_BUTTON = ("(function(){let b=null;function walk(a){if(b)return;"
                 "if(a.constructor.name.includes('IndicatorStatusIcon')&&a.visible){b=a;return;}"
                 "a.get_children().forEach(walk);}walk(Main.panel._rightBox);return b?b.constructor.name:null;})()")
 
-# What the shell holds of the extension and its items, for a failure's report.
-SHELL_STATE = ("(function(){let e=Main.extensionManager.lookup('ubuntu-appindicators@ubuntu.com');"
-               "let items=[];function walk(a){if(a.constructor.name.includes('Indicator')){let i=a._indicator;"
-               "items.push({kind:a.constructor.name,visible:a.visible,ready:i?i.isReady:null,id:i?i.id:null,"
-               "menu:i?i.menuPath:null,owner:i?i.hasNameOwner:null});}a.get_children().forEach(walk);}"
-               "walk(Main.panel);return {extension:e?{state:e.state,error:e.error}:null,"
-               "sessionMode:Main.sessionMode.currentMode,locked:Main.sessionMode.isLocked,"
-               "overview:Main.overview.visible,statusArea:Object.keys(Main.panel.statusArea),items:items};})()")
-
-
 def print_gnome_state(folder):
-    print("GNOME Shell's state:", shell_eval(SHELL_STATE), file=sys.stderr)
-    try:
-        with open(os.path.join(folder, "gnome-shell.log"), errors="replace") as f:
-            lines = f.read().splitlines()
-        print("the shell's log, last lines:\n" + "\n".join(lines[-40:]), file=sys.stderr)
-    except OSError as error:
-        print("no shell log:", error, file=sys.stderr)
+    e2e_support.print_gnome_state(shell_eval, os.path.join(folder, "gnome-shell.log"))
 
 
 def shell_menu():
