@@ -155,6 +155,12 @@ bool SettingsFile::write(const std::string& key, const T& value) {
     Loaded loaded = load(file_);
     // Writing over a file we could not read would lose what it holds.
     if (loaded.state == Loaded::State::Unreadable) return false;
+    // The same value again (a sign-in with the same e-mail, a switch set as it is): the file
+    // stays as it is, unwritten.
+    if (loaded.state == Loaded::State::Object) {
+        const auto it = loaded.object.find(key);
+        if (it != loaded.object.end() && it->type() == json(value).type() && *it == json(value)) return true;
+    }
     loaded.object[key] = value;
     std::string text;
     try {

@@ -15,7 +15,7 @@ namespace glucolamp {
 // - reads that go to the file every time (an edit from outside is seen at the next read);
 // - writes that read, change one key and replace the file atomically (temporary file in the same
 //   folder, fsync, rename), keeping every other key as it was; the folder created 0700 and the
-//   file written 0600;
+//   file written 0600; a write of the value the key already holds leaves the file untouched;
 // - calls from any thread (writers are serialised within the process);
 // - a file that is not a JSON object (or nests more than 64 levels deep) reads as empty, and is
 //   kept aside (settings.json.corrupt-<UTC time>) when the first write replaces it, never deleted;

@@ -120,6 +120,21 @@ TEST_F(SettingsFileTest, AWriteChangesOneKeyAndLeavesOnlyTheFile) {
     EXPECT_EQ(test::TempFolder::names(folder), std::set<std::string>{"settings.json"});
 }
 
+TEST_F(SettingsFileTest, TheSameValueAgainLeavesTheFileUntouched) {
+    putFile(file, R"({"email": "a@x.org", "notify": "false"})");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(settings.setString("email", "a@x.org"));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+    // A text where a boolean belongs is not the same value: the write puts the boolean there.
+    ASSERT_TRUE(settings.setBoolean("notify", false));
+    EXPECT_EQ(nlohmann::json::parse(fileContent(file))["notify"], false);
+    ASSERT_TRUE(settings.setString("email", "b@x.org"));
+    EXPECT_EQ(settings.string("email"), "b@x.org");
+}
+
 TEST_F(SettingsFileTest, TheFirstWriteCreatesTheFoldersPrivate) {
     ASSERT_FALSE(std::filesystem::exists(folder.parent_path()));
     ASSERT_TRUE(settings.setString("email", "a@b.c"));
