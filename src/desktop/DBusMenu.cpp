@@ -213,7 +213,8 @@ bool DBusMenu::contains(int id) const {
     return id == 0 || find(id) != nullptr;
 }
 
-DBusMenuLayoutItem DBusMenu::layout(int parentId, int depth, const QStringList& names) const {
+DBusMenuLayoutItem DBusMenu::layout(int parentId, int depth, const QStringList& names) {
+    ++layoutsRead_;
     if (parentId != 0) {
         const Row* row = find(parentId);
         return row ? DBusMenuLayoutItem{row->id, only(row->properties, names), {}} : DBusMenuLayoutItem{};

@@ -110,13 +110,15 @@ public:
     void setMarkerReading(MarkerReading reading);
     // Whether a host opened this menu within kSameClickMs and has not closed it since.
     bool openedJustNow() const;
+    // How many times a host has read the layout.
+    unsigned layoutsRead() const { return layoutsRead_; }
 
     // A title as a dbusmenu label that the host shows literally.
     static QString label(const std::string& title, MarkerReading reading = MarkerReading::Standard);
 
     // What the adaptor serves.
     uint revision() const { return revision_; }
-    DBusMenuLayoutItem layout(int parentId, int depth, const QStringList& names) const;
+    DBusMenuLayoutItem layout(int parentId, int depth, const QStringList& names);
     DBusMenuItemPropertiesList properties(const QList<int>& ids, const QStringList& names) const;
     bool contains(int id) const;
     // A host's event; false when the item is unknown.
@@ -146,6 +148,7 @@ private:
     MarkerReading reading_ = MarkerReading::Standard;
     bool open_ = false;
     QElapsedTimer openedAt_;
+    unsigned layoutsRead_ = 0;
 };
 
 // The com.canonical.dbusmenu interface of a DBusMenu, as the bus sees it. Unknown items are

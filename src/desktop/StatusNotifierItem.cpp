@@ -81,6 +81,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QtMenu& menu) : bus_
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &StatusNotifierItem::announceAgain);
+    clock_.start();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -107,6 +108,10 @@ bool StatusNotifierItem::publish() {
 
 void StatusNotifierItem::announce() {
     if (!publish()) return;
+    if (!watchingDrops_)
+        watchingDrops_ = bus_.connect(QString::fromLatin1(kWatcher), QString::fromLatin1(kWatcherPath),
+                                      QString::fromLatin1(kWatcher), QStringLiteral("StatusNotifierItemUnregistered"),
+                                      this, SLOT(watcherDropped(QString)));
     if (!active_) {
         active_ = true;
         redrawIcon();
@@ -118,15 +123,45 @@ void StatusNotifierItem::announce() {
     call.setAutoStartService(false);
     bus_.send(call);
     changedWhileSettling_ = false;
+    layoutsReadAtRegistration_ = dbusMenu_.layoutsRead();
     settle_.start();
 }
 
 void StatusNotifierItem::announceAgain() {
-    if (!active_ || !changedWhileSettling_) return;
+    if (!active_) return;
+    if (dbusMenu_.layoutsRead() == layoutsReadAtRegistration_) resendBasics();
+    if (!changedWhileSettling_) return;
     changedWhileSettling_ = false;
     emit NewIcon();
     emit NewToolTip();
     emit XAyatanaNewLabel(label_, QString::fromUtf8(kLabelGuide));
+}
+
+void StatusNotifierItem::resendBasics() {
+    QDBusMessage changed =
+        QDBusMessage::createSignal(QString::fromLatin1(kPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    const QVariantMap basics{
+        {QStringLiteral("Id"), QString::fromLatin1(kId)},
+        {QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(DBusMenu::kPath)))},
+    };
+    changed << QString::fromLatin1(kInterface) << basics << QStringList();
+    bus_.send(changed);
+}
+
+void StatusNotifierItem::watcherDropped(const QString& service) {
+    // Watchers name an item by the name it registered with, or by its connection and path.
+    if (!active_ || (service != serviceName_ && !service.startsWith(bus_.baseService() + QLatin1Char('/')) &&
+                     service != bus_.baseService()))
+        return;
+    const qint64 now = clock_.elapsed();
+    while (!reRegistrations_.isEmpty() && now - reRegistrations_.first() > kReRegistrationWindowMs)
+        reRegistrations_.removeFirst();
+    if (reRegistrations_.size() >= kMostReRegistrations) return;
+    reRegistrations_.append(now);
+    QTimer::singleShot(kReRegisterDelayMs, this, [this] {
+        if (active_) announce();
+    });
 }
 
 void StatusNotifierItem::pause() {

@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -69,6 +70,13 @@ class QtMenu;
 //   the first seconds after registering announced once more when they have passed, as a host
 //   still setting the item up may miss it (GNOME Shell's AppIndicator extension keeps the first
 //   icon);
+// - hosts that lose the item while setting it up get it back: when no host has read the D-Bus
+//   menu by the end of the settling time after a registration, the item sends its Id and Menu
+//   once more (PropertiesChanged), which refills a host that dropped them (GNOME Shell's
+//   AppIndicator extension forgets both when the item's name appears after it has read them, and
+//   can read neither again: the item then shows without its menu); and an item the watcher
+//   unregisters while it is still up registers again, at most kMostReRegistrations times in
+//   kReRegistrationWindowMs (that extension drops the item when it could not read them);
 // - a changed tooltip (the status text, also the menu's first row) refreshes the D-Bus menu;
 // - calls to the watcher never block: a hung panel cannot freeze the application;
 // - ItemIsMenu false: hosts that read it (Plasma, XFCE, waybar) call Activate on a left click and
@@ -82,10 +90,15 @@ public:
     static constexpr const char* kInterface = "org.kde.StatusNotifierItem";
     static constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
     static constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+    static constexpr const char* kId = "org.glucolamp.Glucolamp";
     // The widest title in everyday use, for hosts that reserve the label's room ahead.
     static constexpr const char* kLabelGuide = "88,8→·88м";
     // How long after registering a host may still miss a change.
     static constexpr int kSettleMs = 4000;
+    // Registering again after the watcher dropped the item: a moment later, a few times at most.
+    static constexpr int kReRegisterDelayMs = 500;
+    static constexpr int kMostReRegistrations = 3;
+    static constexpr int kReRegistrationWindowMs = 60000;
 
     StatusNotifierItem(QDBusConnection bus, QtMenu& menu);
     ~StatusNotifierItem() override;
@@ -137,9 +150,13 @@ signals:
     void NewTitle();
     void XAyatanaNewLabel(const QString& label, const QString& guide);
 
+private slots:
+    void watcherDropped(const QString& service);
+
 private:
     void redrawIcon();
     void announceAgain();
+    void resendBasics();
 
     QDBusConnection bus_;
     QtMenu& menu_;
@@ -149,6 +166,10 @@ private:
     bool active_ = false;
     QTimer settle_;
     bool changedWhileSettling_ = false;
+    bool watchingDrops_ = false;
+    unsigned layoutsReadAtRegistration_ = 0;
+    QElapsedTimer clock_;
+    QList<qint64> reRegistrations_;  // when, on clock_ (ms)
     bool labelShown_ = false;
     std::optional<std::pair<std::string, TextStyle>> title_;
     std::optional<std::string> plainTitle_;
@@ -187,7 +208,7 @@ public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return QStringLiteral("org.glucolamp.Glucolamp"); }
+    QString id() const { return QString::fromLatin1(StatusNotifierItem::kId); }
     QString title() const { return QStringLiteral("Glucolamp"); }
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -223,6 +225,70 @@ TEST_F(StatusNotifierItemTest, ChangesRightAfterRegisteringAreAnnouncedAgain) {
     const json props = *propertiesAfter(*host, "NewIcon");
     EXPECT_EQ(props["XAyatanaLabel"], "3,1↓");
     EXPECT_EQ(countOf(*host, "NewIcon"), 2u) << "once more, not again and again";
+}
+
+// GNOME Shell's AppIndicator extension can lose the item's Id and Menu while it sets the item up;
+// it then never reads the D-Bus menu. A host that has not read the menu by the end of the settling
+// time gets both once more; a host that has read it is left alone.
+TEST_F(StatusNotifierItemTest, AHostThatHasNotReadTheMenuGetsTheIdAndMenuOnceMore) {
+    for (const bool hostReadsTheMenu : {false, true}) {
+        SCOPED_TRACE(hostReadsTheMenu ? "the host read the menu" : "the host did not read the menu");
+        StatusItemChooser item(menu, connection);
+        item.statusNotifier().setSettleInterval(hostReadsTheMenu ? 1500 : 300);
+        item.setTitle("5,4→", titleStyle(DisplayState::Normal));
+        auto host = startHost();
+        ASSERT_TRUE(registered(*host));
+        if (hostReadsTheMenu) {
+            QDBusMessage read =
+                QDBusMessage::createMethodCall(connection.baseService(), QStringLiteral("/MenuBar"),
+                                               QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+            read << 0 << -1 << QStringList();
+            QDBusConnection reader = connectTo(bus.address());
+            const QDBusPendingCall pending = reader.asyncCall(read);
+            ASSERT_TRUE(spinFor([&] { return pending.isFinished(); }));
+            ASSERT_FALSE(pending.isError());
+            // Past the settling time.
+            const QDeadlineTimer settled(2500);
+            spinFor([&] { return settled.hasExpired(); });
+            EXPECT_EQ(countOf(*host, "PropertiesChanged"), 0u);
+            continue;
+        }
+        ASSERT_TRUE(spinFor([&] { return countOf(*host, "PropertiesChanged") > 0; }));
+        json changed;
+        for (const auto& e : host->events())
+            if (e.value("event", "") == "PropertiesChanged") changed = e;
+        EXPECT_EQ(changed["interface"], "org.kde.StatusNotifierItem");
+        EXPECT_EQ(changed["changed"]["Id"], "org.glucolamp.Glucolamp");
+        EXPECT_EQ(changed["changed"]["Menu"], "/MenuBar");
+        EXPECT_EQ(countOf(*host, "PropertiesChanged"), 1u) << "once, not again and again";
+    }
+}
+
+// A watcher that drops the item while it is up (that extension, when it could not set it up) gets
+// it registered again, a few times at most.
+TEST_F(StatusNotifierItemTest, AnItemTheWatcherDropsRegistersAgainAFewTimesAtMost) {
+    StatusItemChooser item(menu, connection);
+    item.setTitle("5,4→", titleStyle(DisplayState::Normal));
+    auto host = startHost();
+    ASSERT_TRUE(registered(*host));
+    QDBusConnection watcherUser = connectTo(bus.address());
+    auto drop = [&] {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.glucolamp.Test"), QStringLiteral("Drop"));
+        call << QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid());
+        const QDBusPendingCall pending = watcherUser.asyncCall(call);
+        ASSERT_TRUE(spinFor([&] { return pending.isFinished(); }));
+    };
+    for (size_t times = 1; times <= StatusNotifierItem::kMostReRegistrations; ++times) {
+        drop();
+        ASSERT_TRUE(spinFor([&] { return countOf(*host, "registered") == times + 1; })) << "drop " << times;
+    }
+    // One more drop within the minute: the item stays away rather than fight the host.
+    drop();
+    const QDeadlineTimer past(4 * StatusNotifierItem::kReRegisterDelayMs);
+    spinFor([&] { return past.hasExpired(); });
+    EXPECT_EQ(countOf(*host, "registered"), StatusNotifierItem::kMostReRegistrations + 1u);
 }
 
 struct ClickCase {

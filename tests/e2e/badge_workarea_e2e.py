@@ -153,8 +153,8 @@ def screenshot(name):
 @unittest.skipUnless(WM == "openbox", "openbox publishes a work area")
 class FollowsTheWorkAreaTest(unittest.TestCase):
     def test_a_later_panel_pushes_the_badge_and_a_placed_badge_stays_clear_of_it(self):
-        first = wait_for("the badge at its first place",
-                         lambda: (b := badge()) and b[0] + b[2] == SCREEN[0] - RIGHT_GAP and b[1] == TOP_GAP and b)
+        wait_for("the badge at its first place",
+                 lambda: (b := badge()) and b[0] + b[2] == SCREEN[0] - RIGHT_GAP and b[1] == TOP_GAP and b)
         # The panel starts after the application, as at a login where autostart wins the race.
         dock = start(DOCK, "top", "40", stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.assertTrue(dock.stdout.readline().strip())

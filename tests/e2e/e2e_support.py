@@ -92,15 +92,24 @@ GNOME_STATE = ("(function(){let e=Main.extensionManager.lookup('ubuntu-appindica
                "overview:Main.overview.visible,statusArea:Object.keys(Main.panel.statusArea),items:items};})()")
 
 
+# The environment of a GNOME Shell under test: the AppIndicator extension logs each step it takes
+# with an item (registration, properties, the menu's layout) to the shell's stderr.
+GNOME_DEBUG = {"G_MESSAGES_DEBUG": "Ubuntu-AppIndicators"}
+
+
 def print_gnome_state(evaluate, log_path):
-    """The shell's own account of the extension's items and the tail of its log, on stderr."""
+    """The shell's own account of the extension's items, and the extension's lines and the tail
+    of the shell's log, on stderr."""
     print("GNOME Shell's state:", evaluate(GNOME_STATE), file=sys.stderr)
     try:
         with open(log_path, errors="replace") as f:
             lines = f.read().splitlines()
-        print("the shell's log, last lines:\n" + "\n".join(lines[-40:]), file=sys.stderr)
     except OSError as error:
         print("no shell log:", error, file=sys.stderr)
+        return
+    extension = [line for line in lines if "AppIndicators" in line]
+    print("the extension's lines in the shell's log:\n" + "\n".join(extension[-80:]), file=sys.stderr)
+    print("the shell's log, last lines:\n" + "\n".join(lines[-30:]), file=sys.stderr)
 
 
 def window_geometry(window, bound=BOUND):

@@ -22,7 +22,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -256,7 +255,7 @@ class Gnome(XHost):
         for key, value in (("enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"),
                            ("welcome-dialog-last-shown-version", "'999'")):
             subprocess.run(["gsettings", "set", "org.gnome.shell", key, value], check=True, timeout=BOUND)
-        env = dict(os.environ, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME")
+        env = dict(os.environ, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME", **e2e_support.GNOME_DEBUG)
         self.shell = run.start("gnome-shell", "--x11", "--replace", "--sm-disable", "--unsafe-mode", env=env)
         wait_for_desktop("the StatusNotifierWatcher", self.shell, lambda: bus_name_owned(WATCHER))
         wait_for_desktop("the shell's start-up", self.shell,

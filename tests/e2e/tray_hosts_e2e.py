@@ -18,7 +18,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -136,7 +135,7 @@ def start_gnome(run, folder):
                    check=True, timeout=BOUND)
     subprocess.run(["gsettings", "set", "org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"],
                    check=True, timeout=BOUND)
-    env = dict(os.environ, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME")
+    env = dict(os.environ, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME", **e2e_support.GNOME_DEBUG)
     run.start("gnome-shell", "--x11", "--replace", "--sm-disable", "--unsafe-mode", env=env)
 
 

@@ -4,8 +4,12 @@
 Owns org.kde.StatusNotifierWatcher on the bus at --address and says a host is registered. For
 every item that registers, it records the registration, reads all of the item's properties and
 records them, then records every signal the item sends on org.kde.StatusNotifierItem, each
-followed by the properties as read after it, as a host refreshing its view would. One JSON line
-per event in the output file. Prints "ready" once it owns the name.
+followed by the properties as read after it, as a host refreshing its view would, and every
+PropertiesChanged of the item's. One JSON line per event in the output file. Prints "ready" once
+it owns the name.
+
+Drop(service) on org.glucolamp.Test forgets an item as a host that could not set it up does:
+StatusNotifierItemUnregistered(service).
 """
 import argparse
 import json
@@ -22,6 +26,7 @@ NAME = "org.kde.StatusNotifierWatcher"
 PATH = "/StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 PROPERTIES = "org.freedesktop.DBus.Properties"
+TEST = "org.glucolamp.Test"
 
 
 
@@ -32,6 +37,7 @@ class Watcher(dbus.service.Object):
         self.bus = bus
         self.output = output
         self.items = []
+        self.listened = set()
 
     def record(self, event):
         self.output.write(json.dumps(event, ensure_ascii=False) + "\n")
@@ -54,14 +60,22 @@ class Watcher(dbus.service.Object):
         self.record({"event": "registered", "service": service, "sender": str(sender)})
         if service not in self.items:
             self.items.append(service)
+        if owner not in self.listened:
+            self.listened.add(owner)
 
             def on_signal(*args, **keywords):
                 member = keywords["member"]
                 self.record({"event": member, "args": plain(list(args))})
                 self.read_properties(owner, member)
 
+            def on_properties(interface, changed, invalidated):
+                self.record({"event": "PropertiesChanged", "interface": str(interface), "changed": plain(changed),
+                             "invalidated": plain(invalidated)})
+
             self.bus.add_signal_receiver(on_signal, dbus_interface=ITEM, sender_keyword="sender",
                                          member_keyword="member", bus_name=owner)
+            self.bus.add_signal_receiver(on_properties, dbus_interface=PROPERTIES, signal_name="PropertiesChanged",
+                                         bus_name=owner, path="/StatusNotifierItem")
         self.StatusNotifierItemRegistered(service)
         self.read_properties(owner, "registered")
 
@@ -72,6 +86,18 @@ class Watcher(dbus.service.Object):
     @dbus.service.signal(NAME, signature="s")
     def StatusNotifierItemRegistered(self, service):
         pass
+
+    @dbus.service.signal(NAME, signature="s")
+    def StatusNotifierItemUnregistered(self, service):
+        pass
+
+    @dbus.service.method(TEST, in_signature="s", out_signature="")
+    def Drop(self, service):
+        service = str(service)
+        if service in self.items:
+            self.items.remove(service)
+        self.record({"event": "dropped", "service": service})
+        self.StatusNotifierItemUnregistered(service)
 
     def all_properties(self):
         return {
