@@ -6,10 +6,10 @@
 
 #include "desktop/DesktopFrontEnd.h"
 #include "desktop/DisplayCheck.h"
-#include "desktop/QuitSignals.h"
 #include "desktop/SingleInstance.h"
 #include "linux/BackOnlineWatcher.h"
 #include "linux/CommandLine.h"
+#include "linux/QuitSignals.h"
 #include "settings/Settings.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "linux/CommandLine.h"
 #include "linux/GlibMainQueue.h"
 #include "linux/LinuxServices.h"
+#include "linux/QuitSignals.h"
 
 namespace glucolamp {
 namespace {
@@ -43,11 +44,6 @@ constexpr const char* kUsage =
 
 // The desktop application's name on the session bus while it runs.
 constexpr const char* kDesktopAppName = "org.glucolamp.Glucolamp";
-
-gboolean quitLoop(gpointer loop) {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_CONTINUE;
-}
 
 gboolean refreshNow(gpointer weakApp) {
     if (auto app = static_cast<std::weak_ptr<App>*>(weakApp)->lock()) app->refresh();
@@ -96,12 +92,8 @@ int run() {
         mainQueue.post([&weakApp] {
             if (auto launched = weakApp.lock()) launched->start();
         });
-        const guint signalSources[] = {
-            g_unix_signal_add(SIGUSR1, refreshNow, &weakApp),
-            g_unix_signal_add(SIGINT, quitLoop, loop),
-            g_unix_signal_add(SIGTERM, quitLoop, loop),
-            g_unix_signal_add(SIGHUP, quitLoop, loop),
-        };
+        const guint refreshSource = g_unix_signal_add(SIGUSR1, refreshNow, &weakApp);
+        auto quitSignals = std::make_unique<QuitSignals>([loop] { g_main_loop_quit(loop); });
 
         BackOnlineWatcher backOnline([&weakApp] {
             if (auto app = weakApp.lock()) app->backOnline();
@@ -111,7 +103,8 @@ int run() {
 
         // From here a second Ctrl-C or SIGTERM ends the process at once: GLib puts the default
         // actions back when the last source of a signal goes.
-        for (guint source : signalSources) g_source_remove(source);
+        g_source_remove(refreshSource);
+        quitSignals.reset();
         // A request under way is stopped (its curl killed and reaped, a keyring read given up),
         // the queued ones are dropped, and a result posted too late to be applied goes with the
         // App's last references before the platform parts go.

@@ -1,4 +1,4 @@
-#include "desktop/QuitSignals.h"
+#include "linux/QuitSignals.h"
 
 #include <glib-unix.h>
 #include <glib.h>
