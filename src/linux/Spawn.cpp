@@ -64,7 +64,8 @@ std::optional<pid_t> start(const Request& request) {
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);
-    const short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (request.newSession) flags |= POSIX_SPAWN_SETSID;
     if (!error) error = ::posix_spawnattr_setsigdefault(attributes.get(), &all);
     if (!error) error = ::posix_spawnattr_setsigmask(attributes.get(), &none);
     if (!error) error = ::posix_spawnattr_setflags(attributes.get(), flags);

@@ -19,6 +19,7 @@ struct Request {
     int output = kInherit;
     int error = kInherit;
     std::optional<std::vector<std::string>> environment = {};  // NAME=value each; ours when unset
+    bool newSession = false;  // the child leads a session of its own (outlives our terminal)
 };
 
 // Starts a program directly, without a shell. The child starts with the default action for

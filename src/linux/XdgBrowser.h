@@ -11,11 +11,12 @@ namespace glucolamp {
 //
 // Supports:
 // - an address starting with "-" (or an empty one) is refused, so it cannot pass as an option;
-// - the child starts in a session of its own, with the default signal mask and actions;
+// - the child starts in a session of its own, with the default signal mask and actions
+//   (Spawn);
 // - its standard input and output on /dev/null (a browser's chatter cannot reach a status line on
 //   our standard output), no descriptor of ours but standard error;
-// - GLib reaps the child (g_spawn_async): it never stays a zombie, and the caller does not wait
-//   for it to end.
+// - the child is reaped by a GLib child watch on the default main context, which both front ends
+//   run: it does not stay a zombie, and the caller does not wait for it to end.
 // Does not support: reporting whether a browser actually opened.
 class XdgBrowser : public Browser {
 public:

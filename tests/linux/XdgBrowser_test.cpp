@@ -1,12 +1,14 @@
 #include "linux/XdgBrowser.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -91,7 +93,20 @@ TEST_F(XdgBrowserTest, TheChildLeadsASessionOfItsOwnWithNoSignalBlockedOrIgnored
     ASSERT_EQ(report.size(), 4u);
     EXPECT_EQ(report[1], report[0]) << "the session's leader";
     EXPECT_EQ(report[2], "0000000000000000") << "blocked";
-    EXPECT_EQ(report[3], "0000000000000000") << "ignored";
+    // glibc's own two signals (32 and 33) stay ignored until the new program's C library takes
+    // them over; every other one is back to its default.
+    EXPECT_EQ(std::stoull(report[3], nullptr, 16) & ~0x180000000ull, 0u) << "ignored: " << report[3];
+}
+
+// Once it has ended the main loop reaps it: no zombie stays behind while the application runs.
+TEST_F(XdgBrowserTest, TheEndedChildIsReapedByTheMainLoop) {
+    standIn("\"$$\"");
+    browser.open("https://cabinet.glucolamp.org");
+    const std::string stat = "/proc/" + nextArguments().at(0) + "/stat";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::exists(stat) && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, TRUE);
+    EXPECT_FALSE(std::filesystem::exists(stat)) << "still in the process table";
 }
 
 }  // namespace
