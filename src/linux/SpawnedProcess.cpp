@@ -205,29 +205,27 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
     const auto pid = spawn(run, input->read.get(), output->write.get());
     if (!pid) return std::nullopt;
     Child child(*pid);
-    // Untracked before the child is reaped, whichever way this run ends.
-    struct Tracking {
+    // While this lives, stopAll() and the run's cancel can kill the child. It lets go of both
+    // before the child is reaped (released below, or destroyed before `child` whichever way this
+    // run ends), so a kill never reaches a reused ID.
+    struct Killable {
         SpawnedProcess& self;
         pid_t pid;
-        bool tracked;
-        ~Tracking() {
-            if (tracked) self.untrack(pid);
-        }
-    } tracking{*this, *pid, track(*pid)};
-    if (!tracking.tracked) return std::nullopt;  // stopping began while it was spawned
-    // A cancel kills the child until it is detached, which comes before the child is reaped,
-    // whichever way this run ends: its ID is still its own.
-    struct Attachment {
+        bool tracked = false;
         Cancellable* cancel = nullptr;
-        void detach() {
+        void release() {
+            if (tracked) self.untrack(pid);
+            tracked = false;
             if (cancel) cancel->detach();
             cancel = nullptr;
         }
-        ~Attachment() { detach(); }
-    } attachment;
+        ~Killable() { release(); }
+    } killable{*this, *pid};
+    killable.tracked = track(*pid);
+    if (!killable.tracked) return std::nullopt;  // stopping began while it was spawned
     if (run.cancel) {
         if (!run.cancel->attach([pid = *pid] { ::kill(pid, SIGKILL); })) return std::nullopt;
-        attachment.cancel = run.cancel;
+        killable.cancel = run.cancel;
     }
     // Only the child holds these ends now, so end of file and a broken pipe come when it exits.
     input->read.reset();
@@ -237,9 +235,7 @@ std::optional<std::string> SpawnedProcess::run(const ChildRun& run) {
     std::string out;
     // Giving up early leaves the child to Child's destructor, which kills and reaps it.
     if (!exchange(input->write, output->read, run.input, run.outputLimit, out)) return std::nullopt;
-    tracking.self.untrack(*pid);
-    tracking.tracked = false;
-    attachment.detach();
+    killable.release();
     const int status = child.wait();
     if (run.cancel && run.cancel->cancelled()) return std::nullopt;  // cut short: not a whole output
     if (run.onlyOnSuccess && (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) return std::nullopt;
