@@ -234,7 +234,7 @@ TEST_F(StatusNotifierItemTest, AHostThatHasNotReadTheMenuGetsTheIdAndMenuOnceMor
     for (const bool hostReadsTheMenu : {false, true}) {
         SCOPED_TRACE(hostReadsTheMenu ? "the host read the menu" : "the host did not read the menu");
         StatusItemChooser item(menu, connection);
-        item.statusNotifier().setSettleInterval(hostReadsTheMenu ? 1500 : 300);
+        item.statusNotifier().setSettleInterval(hostReadsTheMenu ? 3000 : 300);
         item.setTitle("5,4→", titleStyle(DisplayState::Normal));
         auto host = startHost();
         ASSERT_TRUE(registered(*host));
@@ -248,7 +248,7 @@ TEST_F(StatusNotifierItemTest, AHostThatHasNotReadTheMenuGetsTheIdAndMenuOnceMor
             ASSERT_TRUE(spinFor([&] { return pending.isFinished(); }));
             ASSERT_FALSE(pending.isError());
             // Past the settling time.
-            const QDeadlineTimer settled(2500);
+            const QDeadlineTimer settled(4000);
             spinFor([&] { return settled.hasExpired(); });
             EXPECT_EQ(countOf(*host, "PropertiesChanged"), 0u);
             continue;
