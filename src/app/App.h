@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "alerts/NoDataAlarm.h"
@@ -98,6 +99,11 @@ private:
         std::optional<ServiceClient::Result> answer;  // nothing: no request was made
     };
 
+    // Runs work(App&) on the work queue and then apply(App&, what work returned, if anything) on
+    // the main queue. The App travels with them, so its last reference never drops on the worker.
+    template <class Work, class Apply>
+    void workThenApply(Work work, Apply apply);
+
     void poll();
     void applyPoll(const PollReport& report);
     // Takes in what a keyring read said about the token.
@@ -147,5 +153,21 @@ private:
     bool activateAfterStart_ = false;
     bool promptRecheckPosted_ = false;
 };
+
+template <class Work, class Apply>
+void App::workThenApply(Work work, Apply apply) {
+    platform_.work.submit([self = shared_from_this(), work = std::move(work), apply = std::move(apply)]() mutable {
+        MainQueue& main = self->platform_.main;
+        if constexpr (std::is_void_v<decltype(work(*self))>) {
+            work(*self);
+            main.post([self = std::move(self), apply = std::move(apply)]() mutable { apply(*self); });
+        } else {
+            auto result = work(*self);
+            main.post([self = std::move(self), apply = std::move(apply), result = std::move(result)]() mutable {
+                apply(*self, std::move(result));
+            });
+        }
+    });
+}
 
 }  // namespace glucolamp

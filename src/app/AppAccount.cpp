@@ -43,20 +43,17 @@ void App::signInAnswered(const SignInAnswer& answer) {
     std::string body = SignIn::requestBody(email, answer.password);
     auto request = std::make_shared<Cancellable>();
     signInRequest_ = request;
-    platform_.work.submit([self = shared_from_this(), request = std::move(request), email = std::move(email),
-                           body = std::move(body)]() mutable {
-        // The dialog is up only while signed out: the header carries no token, and the keyring
-        // is not asked for one.
-        ServiceClient::Result result = self->net_.requestWithToken({}, SignIn::kPath, body, request.get());
-        // The App travels on to the main queue, so its last reference never drops on the worker.
-        MainQueue& main = self->platform_.main;
-        main.post([self = std::move(self), request = std::move(request), email = std::move(email),
-                   result = std::move(result)] {
-            if (self->signInRequest_ != request) return;  // cancelled meanwhile
-            self->signInRequest_.reset();
-            self->applySignIn(result, email);
+    workThenApply(
+        [request, body = std::move(body)](App& app) {
+            // The dialog is up only while signed out: the header carries no token, and the
+            // keyring is not asked for one.
+            return app.net_.requestWithToken({}, SignIn::kPath, body, request.get());
+        },
+        [request, email = std::move(email)](App& app, ServiceClient::Result result) {
+            if (app.signInRequest_ != request) return;  // cancelled meanwhile
+            app.signInRequest_.reset();
+            app.applySignIn(result, email);
         });
-    });
 }
 
 void App::applySignIn(const ServiceClient::Result& result, const std::string& email) {
@@ -85,14 +82,9 @@ void App::signOut() {
 }
 
 // On the work queue, in order with the polls' reads there: a stalled keyring holds no window,
-// and a poll submitted after a write reads what it wrote. The App travels back to the main
-// queue, so that its last reference never drops on the worker.
+// and a poll submitted after a write reads what it wrote.
 void App::writeToken(std::string token) {
-    platform_.work.submit([self = shared_from_this(), token = std::move(token)]() mutable {
-        self->settings_.setToken(token);
-        MainQueue& main = self->platform_.main;
-        main.post([self = std::move(self)] {});
-    });
+    workThenApply([token = std::move(token)](App& app) { app.settings_.setToken(token); }, [](App&) {});
 }
 
 }  // namespace glucolamp

@@ -33,13 +33,14 @@ void applyHistory(Chart& chart, HistoryLoad load) {
 
 void App::loadHistory() {
     const std::int64_t hours = chart_.hours();
-    platform_.work.submit([self = shared_from_this(), hours] {
-        const ServiceClient::Result result = self->net_.request("/api/v1/history?hours=" + std::to_string(hours));
-        HistoryLoad load{hours, result.has_value(), result ? result->status : 0, {}};
-        if (result) load.points = historyFromAnswer(result->status, result->body);
-        self->platform_.main.post(
-            [self, load = std::move(load)]() mutable { applyHistory(self->chart_, std::move(load)); });
-    });
+    workThenApply(
+        [hours](App& app) {
+            const ServiceClient::Result result = app.net_.request("/api/v1/history?hours=" + std::to_string(hours));
+            HistoryLoad load{hours, result.has_value(), result ? result->status : 0, {}};
+            if (result) load.points = historyFromAnswer(result->status, result->body);
+            return load;
+        },
+        [](App& app, HistoryLoad load) { applyHistory(app.chart_, std::move(load)); });
 }
 
 }  // namespace glucolamp

@@ -20,14 +20,14 @@ std::optional<PollAnswer> answerOf(const ServiceClient::Result& result) {
 void App::poll() {
     if (state_.polling) return;
     state_.polling = true;
-    platform_.work.submit([self = shared_from_this()]() mutable {
-        const Settings::TokenRead read = self->settings_.readToken();
-        PollReport report{read.answer, !read.token.empty(), std::nullopt};
-        if (report.hadToken) report.answer = self->net_.requestWithToken(read.token, "/api/v1/current");
-        // The App travels on to the main queue, so its last reference never drops on the worker.
-        MainQueue& main = self->platform_.main;
-        main.post([self = std::move(self), report = std::move(report)] { self->applyPoll(report); });
-    });
+    workThenApply(
+        [](App& app) {
+            const Settings::TokenRead read = app.settings_.readToken();
+            PollReport report{read.answer, !read.token.empty(), std::nullopt};
+            if (report.hadToken) report.answer = app.net_.requestWithToken(read.token, "/api/v1/current");
+            return report;
+        },
+        [](App& app, PollReport report) { app.applyPoll(report); });
 }
 
 void App::learnSignedIn(KeyringAnswer keyring, bool hadToken) {
