@@ -11,7 +11,9 @@
 #include "desktop/X11WorkArea.h"
 
 namespace glucolamp {
+namespace {
 
+// The free areas of those screens, in their order.
 std::vector<QRect> availableGeometries(const std::vector<const QScreen*>& screens) {
     std::vector<QRect> out;
     for (const QScreen* screen : screens) out.push_back(screen->availableGeometry());
@@ -37,6 +39,8 @@ std::vector<QRect> availableGeometries(const std::vector<const QScreen*>& screen
     }
     return out;
 }
+
+}  // namespace
 
 std::vector<ScreenArea> screenAreas() {
     const QScreen* primary = QGuiApplication::primaryScreen();

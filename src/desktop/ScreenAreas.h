@@ -5,8 +5,6 @@
 
 #include "platform/BadgeWindow.h"
 
-class QScreen;
-
 namespace glucolamp {
 
 // Every screen with the part of it that panels and docks leave free, in Qt's coordinates, the
@@ -17,8 +15,5 @@ namespace glucolamp {
 // - else the screen less the docks' struts.
 // The desktop is asked once for all the screens.
 std::vector<ScreenArea> screenAreas();
-
-// The free areas of those screens, in their order, as screenAreas gives them.
-std::vector<QRect> availableGeometries(const std::vector<const QScreen*>& screens);
 
 }  // namespace glucolamp

@@ -82,6 +82,8 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QtMenu& menu) : bus_
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &StatusNotifierItem::announceAgain);
     clock_.start();
+    bus_.connect(QString::fromLatin1(kWatcher), QString::fromLatin1(kWatcherPath), QString::fromLatin1(kWatcher),
+                 QStringLiteral("StatusNotifierItemUnregistered"), this, SLOT(watcherDropped(QString)));
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -108,10 +110,6 @@ bool StatusNotifierItem::publish() {
 
 void StatusNotifierItem::announce() {
     if (!publish()) return;
-    if (!watchingDrops_)
-        watchingDrops_ = bus_.connect(QString::fromLatin1(kWatcher), QString::fromLatin1(kWatcherPath),
-                                      QString::fromLatin1(kWatcher), QStringLiteral("StatusNotifierItemUnregistered"),
-                                      this, SLOT(watcherDropped(QString)));
     if (!active_) {
         active_ = true;
         redrawIcon();

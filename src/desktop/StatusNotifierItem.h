@@ -166,7 +166,6 @@ private:
     bool active_ = false;
     QTimer settle_;
     bool changedWhileSettling_ = false;
-    bool watchingDrops_ = false;
     unsigned layoutsReadAtRegistration_ = 0;
     QElapsedTimer clock_;
     QList<qint64> reRegistrations_;  // when, on clock_ (ms)

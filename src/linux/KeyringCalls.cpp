@@ -207,14 +207,13 @@ void KeyringRead::promptEnded(const PromptEnd& end) {
     }
 }
 
-void KeyringRead::finish(SecretLookup lookup) {
+void KeyringRead::finish(SecretLookup lookup, bool connectionFailed) {
     if (answer_) std::exchange(answer_, {})(std::move(lookup));
-    session_.ended(*this, false);
+    session_.ended(*this, connectionFailed);
 }
 
 void KeyringRead::fail(KeyringAnswer reason) {
-    if (answer_) std::exchange(answer_, {})({std::nullopt, reason});
-    session_.ended(*this, true);
+    finish({std::nullopt, reason}, true);
 }
 
 KeyringWrite::KeyringWrite(KeyringSession& session, KeyringItem item, double boundSeconds,

@@ -90,7 +90,7 @@ private:
     void waitFor(KeyringPrompt& prompt);
     void promptShown() override;
     void promptEnded(const PromptEnd& end) override;
-    void finish(SecretLookup lookup);
+    void finish(SecretLookup lookup, bool connectionFailed = false);
 
     std::function<void(SecretLookup)> answer_;
 };

@@ -76,7 +76,7 @@ void KeyringPrompt::onPromptCalled(GObject* source, GAsyncResult* result, gpoint
     const auto prompt = alive(weak);
     forget(weak);
     if (reply) g_variant_unref(reply);
-    const KeyringAnswer failure = error ? reasonFor(error) : KeyringAnswer::NoAnswer;
+    const KeyringAnswer failure = reasonFor(error);
     g_clear_error(&error);
     if (!prompt || prompt->state_ != State::Opening) return;  // answered or dismissed meanwhile
     if (!reply) {

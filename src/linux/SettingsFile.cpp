@@ -159,7 +159,7 @@ bool SettingsFile::write(const std::string& key, const T& value) {
     // stays as it is, unwritten.
     if (loaded.state == Loaded::State::Object) {
         const auto it = loaded.object.find(key);
-        if (it != loaded.object.end() && it->type() == json(value).type() && *it == json(value)) return true;
+        if (it != loaded.object.end() && *it == json(value)) return true;
     }
     loaded.object[key] = value;
     std::string text;

@@ -12,7 +12,6 @@ void XdgBrowser::open(const std::string& url) {
                                                    .searchPath = true,
                                                    .input = Spawn::kNull,
                                                    .output = Spawn::kNull,
-                                                   .error = Spawn::kInherit,
                                                    .newSession = true});
     // Reaped on the main loop when it ends; nobody waits for it.
     if (child)

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/BusNameOwner.h"
 #include "support/PrivateBus.h"
+#include "support/SpinContext.h"
 
 namespace glucolamp {
 namespace {
@@ -50,11 +52,8 @@ protected:
         ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
     // Runs the watcher's context until `done` holds or the limit passes.
-    template <typename Done>
-    bool runUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) g_main_context_iteration(context, FALSE);
-        return done();
+    bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+        return test::spinUntil(done, context, limit);
     }
     // Lets what is on its way arrive, for checks that nothing came.
     void runFor(std::chrono::milliseconds span) {

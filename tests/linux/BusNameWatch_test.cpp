@@ -11,6 +11,7 @@
 
 #include "support/BusNameOwner.h"
 #include "support/PrivateBus.h"
+#include "support/SpinContext.h"
 
 namespace glucolamp {
 namespace {
@@ -22,12 +23,7 @@ struct Owner : test::BusNameOwner {
     explicit Owner(const std::string& address) : BusNameOwner(address, kName) {}
 };
 
-// Runs the default main context until the condition holds (a bound for a broken case only).
-bool spinUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using test::spinUntil;
 
 TEST(BusNameWatch, FollowsTheOwnerAsItComesAndGoes) {
     test::PrivateBus bus;

@@ -12,6 +12,7 @@
 
 #include "support/BusNameOwner.h"
 #include "support/PrivateBus.h"
+#include "support/SpinContext.h"
 
 namespace glucolamp {
 namespace {
@@ -25,12 +26,7 @@ constexpr const char* kPromptXml =
     "<signal name='Completed'><arg type='b' name='dismissed'/><arg type='v' name='result'/></signal>"
     "</interface></node>";
 
-// Runs the default main context until the condition holds (a bound for a broken case only).
-bool spinUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using test::spinUntil;
 
 // What the keyring does with the Prompt call.
 enum class OnPrompt {
