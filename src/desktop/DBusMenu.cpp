@@ -169,29 +169,30 @@ bool DBusMenu::refresh() {
     read_ = true;
     const bool sameItems = std::equal(fresh.begin(), fresh.end(), exported_.begin(), exported_.end(),
                                       [](const Row& a, const Row& b) { return a.id == b.id; });
-    if (!sameItems) {
-        exported_ = std::move(fresh);
-        emit LayoutUpdated(++revision_, 0);
-        return true;
-    }
+    // The rows that stay say what changed in them even when the layout changes too: a host that
+    // reads only the new rows' properties after LayoutUpdated (GNOME Shell's extension) would
+    // keep a stale label otherwise.
     DBusMenuItemPropertiesList updated;
     DBusMenuItemKeysList removed;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        const QVariantMap& was = exported_[i].properties;
-        const QVariantMap& now = fresh[i].properties;
+    for (const Row& row : fresh) {
+        const Row* kept = find(row.id);
+        if (!kept) continue;
+        const QVariantMap& was = kept->properties;
+        const QVariantMap& now = row.properties;
         QVariantMap changed;
         for (auto it = now.begin(); it != now.end(); ++it)
             if (!was.contains(it.key()) || was.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
         QStringList gone;
         for (auto it = was.begin(); it != was.end(); ++it)
             if (!now.contains(it.key())) gone.append(it.key());
-        if (!changed.isEmpty()) updated.append(DBusMenuItemProperties{fresh[i].id, changed});
-        if (!gone.isEmpty()) removed.append(DBusMenuItemKeys{fresh[i].id, gone});
+        if (!changed.isEmpty()) updated.append(DBusMenuItemProperties{row.id, changed});
+        if (!gone.isEmpty()) removed.append(DBusMenuItemKeys{row.id, gone});
     }
     exported_ = std::move(fresh);
-    if (updated.isEmpty() && removed.isEmpty()) return false;
-    emit ItemsPropertiesUpdated(updated, removed);
-    return true;
+    const bool propertiesChanged = !updated.isEmpty() || !removed.isEmpty();
+    if (propertiesChanged) emit ItemsPropertiesUpdated(updated, removed);
+    if (!sameItems) emit LayoutUpdated(++revision_, 0);
+    return propertiesChanged || !sameItems;
 }
 
 void DBusMenu::setMarkerReading(MarkerReading reading) {

@@ -230,6 +230,7 @@ TEST_F(DBusMenuTest, AboutToShowReadsTheRowsAgainFromTheState) {
 
     // Signed in: the account row is another item, so the layout changes.
     const size_t layouts = log.count(QStringLiteral("LayoutUpdated"));
+    const size_t updates = log.messages.size();
     signIn("a@b.c");
     const QDBusMessage shown = call("AboutToShowGroup", {QVariant::fromValue(QList<int>{0, 4242})});
     ASSERT_EQ(shown.arguments().size(), 2);
@@ -242,6 +243,18 @@ TEST_F(DBusMenuTest, AboutToShowReadsTheRowsAgainFromTheState) {
     EXPECT_EQ(after[9].label(), QStringLiteral("Выйти (a@b.c)"));
     EXPECT_NE(after[9].id, before[9].id);
     EXPECT_EQ(after[2].id, before[2].id) << "the other rows keep their ids";
+    // A row that stays and changed with the layout is announced too: a host that reads only the
+    // new rows after LayoutUpdated would show its old label.
+    ASSERT_NE(after[0].label(), before[0].label());
+    bool statusAnnounced = false;
+    for (size_t i = updates; i < log.messages.size(); ++i)
+        if (log.messages[i].member() == QLatin1String("ItemsPropertiesUpdated"))
+            for (const auto& row :
+                 qdbus_cast<DBusMenuItemPropertiesList>(log.messages[i].arguments()[0].value<QDBusArgument>()))
+                statusAnnounced =
+                    statusAnnounced ||
+                    (row.id == after[0].id && row.properties.value(QStringLiteral("label")) == after[0].label());
+    EXPECT_TRUE(statusAnnounced);
 }
 
 struct ClickCase {

@@ -18,6 +18,7 @@ from the screen and the window system, never assumed. Screenshots go to $GLUCOLA
 Exits with 77 (skipped) when the desktop itself cannot start here: its shell or compositor ends
 before its tray is up. Anything after that is the application's to get right and fails."""
 
+import html
 import json
 import os
 import re
@@ -291,6 +292,13 @@ class Gnome(XHost):
                          "walk(Main.panel._rightBox);return n;})()")
         return rows not in (None, "0")
 
+    def status_row(self):
+        """The first row of the shell's menu of the item's rows, as it shows it."""
+        return self.eval("(function(){let t=null;function walk(a){if(t!==null)return;"
+                         "if(a.constructor.name.includes('IndicatorStatusIcon')&&a.visible){let r=a.menu._getMenuItems();"
+                         "t=r.length&&r[0].label?r[0].label.text:'';return;}a.get_children().forEach(walk);}"
+                         "walk(Main.panel._rightBox);return t;})()")
+
     def report(self, folder):
         e2e_support.print_gnome_state(self.eval, os.path.join(folder, "gnome-shell.log"))
 
@@ -545,7 +553,14 @@ def run_host(host, run, folder):
             print(f"sway: glucolamp-line's module at {bounding_box(red)}", flush=True)
     point = (item[0] + item[2] // 2, item[1] + item[3] // 2)
     clicks = Clicks(host, app, point, panel, area, item)
-    clicks.opens(1, "first")
+    which = clicks.opens(1, "first")
+    if which == "the shell's menu":
+        # The status row says what the item's tooltip says, not what it said at start-up.
+        tip = re.search(r"'Glucolamp', '(.*)'\)>", item_property(name, "ToolTip"))
+        row = host.status_row()
+        shown = json.loads(row) if row else None
+        clicks.check(tip is not None and shown == html.unescape(tip.group(1)),
+                     f"the shell's menu's status row {shown!r} is the tooltip's text")
     clicks.closes("second")
     clicks.opens(1, "third")
     clicks.escape("third")
